@@ -1,0 +1,153 @@
+#include "app/game.h"
+
+#include "app/frame_timer.h"
+#include "assets/resource_cache.h"
+#include "characters/player.h"
+#include "scene/camera.h"
+#include "scene/gl.h"
+#include "world/world.h"
+
+#define ILUT_USE_OPENGL
+#include <IL/il.h>
+#include <IL/ilut.h>
+#include <GL/freeglut.h>
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+
+Game* theGame = nullptr;
+
+namespace {
+const char* const WindowCaption = "Vertigon by Quillmoss";
+const char* const ResourceFolder = "data/";
+
+void reportStartFailure(const char* what, const char* why)
+{
+    std::printf("%s: %s\n", what, why);
+    std::fflush(stdout);
+}
+
+// freeglut must be initialised once before its bitmap font draws anything.
+void initBitmapFont()
+{
+    static bool done = false;
+    if (done)
+        return;
+    int argc = 1;
+    char name[] = "vertigon";
+    char* argv[] = {name, nullptr};
+    glutInit(&argc, argv);
+    done = true;
+}
+}
+
+Game::Game(Preset preset)
+{
+    const PresetSettings settings = presetSettings(preset);
+    windowWidth = settings.windowWidth;
+    fullscreen = settings.fullscreen;
+    lightingPrograms = settings.lightingPrograms;
+    resources = std::make_unique<ResourceCache>(ResourceFolder);
+    timer = std::make_unique<FrameTimer>();
+}
+
+Game::~Game()
+{
+    // The player goes first: the world's levels and enemies outlive no one who reads them.
+    player.reset();
+    world.reset();
+    if (theGame == this)
+        theGame = nullptr;
+}
+
+bool Game::init()
+{
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        reportStartFailure("Cannot start SDL video", SDL_GetError());
+        return false;
+    }
+    const Uint32 flags = SDL_OPENGL | (fullscreen ? SDL_FULLSCREEN : 0);
+    if (SDL_SetVideoMode(windowWidth, windowHeight, 0, flags) == nullptr) {
+        reportStartFailure("Cannot open the OpenGL window", SDL_GetError());
+        SDL_Quit();
+        return false;
+    }
+    SDL_WM_SetCaption(WindowCaption, nullptr);
+    SDL_ShowCursor(SDL_DISABLE);
+
+    const GLenum glewStatus = glewInit();
+    if (glewStatus != GLEW_OK) {
+        reportStartFailure("Cannot start GLEW", reinterpret_cast<const char*>(glewGetErrorString(glewStatus)));
+        SDL_Quit();
+        return false;
+    }
+    fixedFunction = true;
+    if (lightingPrograms && GLEW_ARB_vertex_program && GLEW_ARB_fragment_program)
+        fixedFunction = false;
+
+    glViewport(0, 0, windowWidth, windowHeight);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CCW);
+    glEnable(GL_CULL_FACE);
+    glClearDepth(1.0);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+
+    ilInit();
+    ilutRenderer(ILUT_OPENGL);
+    initBitmapFont();
+
+    root = std::make_unique<Object>();
+    return assembleScene();
+}
+
+int Game::run()
+{
+    if (!init()) {
+        SDL_Quit();
+        return 1;
+    }
+    quitRequested = false;
+    while (true) {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+            if (event.type == SDL_KEYDOWN)
+                handleKey(event.key.keysym.sym, event.key.keysym.mod);
+            else if (event.type == SDL_QUIT)
+                quitRequested = true;
+        }
+        frame();
+        if (quitRequested)
+            break;
+    }
+    SDL_Quit();
+    return 0;
+}
+
+void Game::frame()
+{
+    const float step = timer->tick();
+    FrameInput input;
+    input.keys = SDL_GetKeyState(nullptr);
+    int mouseX = 0, mouseY = 0;
+    input.mouseButtons = SDL_GetMouseState(&mouseX, &mouseY);
+    input.mouseX = mouseX;
+    input.mouseY = mouseY;
+    runFrame(step, input);
+}
+
+void Game::runFrame(float step, const FrameInput& input)
+{
+    const float dt = std::min(step, MaxFrameStep);
+    if (state == StateEditor) {
+        editorStep(dt, input);
+    } else if (state != StatePaused) {
+        updateScene(dt, input.keys);
+        updateFollowCamera(dt, input.keys);
+        if (player->position.y < FallLimit)
+            state = StateDead;
+    }
+    render();
+}

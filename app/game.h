@@ -1,0 +1,121 @@
+#pragma once
+
+#include "app/preset.h"
+#include "scene/vector3.h"
+
+#include <cstdint>
+#include <memory>
+
+class Camera;
+class FrameTimer;
+class LookAtCamera;
+class Object;
+class Player;
+class ResourceCache;
+class World;
+
+// What the game is doing; the value 3 is not used.
+enum GameState : int32_t {
+    StatePlaying = 0,
+    StateDying = 1,   // caught: the player is flung off the tower
+    StateDead = 2,    // fallen below the tower; Space starts again
+    StateEditor = 4,
+    StatePaused = 5,
+    StateGetReady = 6, // falling toward the floor before play starts
+};
+
+// Where every new game, the editor and the restart put things.
+constexpr Vector3 StartPosition{0.0f, 3800.0f, 0.0f};
+constexpr Vector3 DefaultCameraOffset{0.0f, 400.0f, 200.0f};
+// Below this height the player is dead.
+constexpr float FallLimit = -5000.0f;
+// Where the world file and all content live, relative to the working folder.
+constexpr const char* WorldFile = "data/world.txt";
+
+// The input of one frame: what the main loop reads from SDL, or what a test gives.
+struct FrameInput {
+    const uint8_t* keys = nullptr; // key-state array indexed by SDL key symbol
+    int32_t mouseX = 0;            // window pixels, origin top-left
+    int32_t mouseY = 0;
+    uint8_t mouseButtons = 0;      // SDL_BUTTON masks
+};
+
+// The application: owns everything long-lived and runs the main loop. One per process.
+class Game {
+public:
+    explicit Game(Preset preset);
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
+    virtual ~Game();
+
+    // Opens the window, prepares OpenGL and the image library and builds the scene.
+    // False, after one line on standard output saying why, when the game cannot start.
+    bool init();
+    // Starts up and runs frames until asked to quit; the exit status.
+    int run();
+    // One frame with the clock and SDL's input.
+    void frame();
+    // One frame with the given step and input: the frame's update (or editor step) and render.
+    void runFrame(float step, const FrameInput& input);
+
+    // Keys (game_keys.cpp).
+    void handleKey(int32_t key, int32_t modifiers);
+    void placePlayer(const Vector3& where);
+    void restart();
+    void enterEditor();
+    void leaveEditor();
+
+    // Frame update and follow camera (game_update.cpp).
+    void updateScene(float dt, const uint8_t* keys);
+    void updateFollowCamera(float dt, const uint8_t* keys);
+
+    // Rendering pass and overlay (game_render.cpp).
+    void render();
+    void setupLights();
+    void setupLightingPrograms();
+    void drawOverlay();
+
+    // Level editor (game_editor.cpp).
+    void editorStep(float dt, const FrameInput& input);
+    void drawEditorOverlay();
+    void placeEditorCameraOverLevel();
+
+    // Scene assembly (game_scene.cpp).
+    bool assembleScene();
+
+    std::unique_ptr<ResourceCache> resources;
+    std::unique_ptr<FrameTimer> timer;
+    int32_t windowWidth = 0;             // pixels
+    int32_t windowHeight = WindowHeight; // pixels
+    bool quitRequested = false;          // the main loop ends after this frame
+    bool fullscreen = false;
+    bool fixedFunction = true;           // fixed-function lights instead of the lighting programs
+    Vector3 clearColor;                  // r, g, b
+    int32_t state = StateGetReady;       // a GameState
+    std::unique_ptr<Object> root;        // children: world, then player
+    std::unique_ptr<LookAtCamera> followCamera;
+    Vector3 cameraVelocity;              // camera mode 1, units per second
+    Vector3 cameraOffset = DefaultCameraOffset; // camera mode 0, from the player
+    int32_t cameraMode = 0;
+    int32_t cameraModeCount = 2;
+    std::unique_ptr<Camera> editorCamera;
+    Vector3 editorVelocity;              // units per second
+    std::unique_ptr<World> world;
+    std::unique_ptr<Player> player;
+    Vector3 startPosition;
+    Vector3 respawnPosition;             // where the next life starts
+    int32_t respawnLevel = 0;            // first level read back on restart
+    int32_t editedLevel = 0;
+    int32_t currentTile = 0;             // tile code the editor paints
+    int32_t currentItem = 0;             // item code the editor paints
+    bool hideInactiveLevels = true;      // the editor draws the edited level alone
+    bool editItems = false;              // the editor paints items instead of tiles
+    bool showHelp = false;
+    const char* message = nullptr;       // shown this frame only, not owned
+
+    bool lightingPrograms = false;       // the preset may use the lighting programs
+    Vector3 editorCursor;                // the edited level's point under the mouse
+};
+
+// The single running game; set by main right after construction.
+extern Game* theGame;

@@ -1,0 +1,129 @@
+#include "app/game.h"
+
+#include "characters/player.h"
+#include "scene/camera.h"
+#include "world/world.h"
+
+#include <SDL.h>
+
+// What each key press does, in and out of the editor. Keys that act while held
+// (steering, jumping, camera and editor flight) are read by the frame instead.
+
+namespace {
+// Speed at which Ctrl-Shift-J launches the player straight up.
+constexpr Vector3 LaunchVelocity{0.0f, 4000.0f, 0.0f};
+
+bool ctrlHeld(int32_t modifiers)
+{
+    return (modifiers & (KMOD_LCTRL | KMOD_RCTRL)) != 0;
+}
+
+bool shiftHeld(int32_t modifiers)
+{
+    return (modifiers & (KMOD_LSHIFT | KMOD_RSHIFT)) != 0;
+}
+
+// Steps value by delta through 0 .. count - 1, wrapping at both ends.
+int32_t cycle(int32_t value, int32_t delta, int32_t count)
+{
+    return (value + count + delta) % count;
+}
+}
+
+void Game::handleKey(int32_t key, int32_t modifiers)
+{
+    const bool ctrl = ctrlHeld(modifiers);
+    if (state != StateEditor) {
+        if (key == SDLK_ESCAPE)
+            quitRequested = true;
+        else if (key == SDLK_SPACE && state == StateDead)
+            restart();
+        else if (key == SDLK_e && ctrl)
+            enterEditor();
+        else if (key == SDLK_p && state == StatePlaying)
+            state = StatePaused;
+        else if (key == SDLK_p && state == StatePaused)
+            state = StatePlaying;
+        else if (key == SDLK_c)
+            cameraMode = cycle(cameraMode, 1, cameraModeCount);
+        else if (key == SDLK_j && ctrl && shiftHeld(modifiers)) {
+            player->onGround = false;
+            player->velocity = LaunchVelocity;
+        } else if (key == SDLK_F1)
+            showHelp = !showHelp;
+        return;
+    }
+
+    // In the editor; the program refuses to start without levels, so the counts are never 0.
+    const int32_t levels = world->levelCount();
+    const auto tiles = static_cast<int32_t>(world->tileMeshes.size()) + 1;
+    const auto items = static_cast<int32_t>(world->itemMeshes.size()) + 1;
+    if (key == SDLK_ESCAPE || (key == SDLK_e && ctrl)) {
+        leaveEditor();
+    } else if (key == SDLK_PAGEUP) {
+        editedLevel = cycle(editedLevel, 1, levels);
+        placeEditorCameraOverLevel();
+    } else if (key == SDLK_PAGEDOWN) {
+        editedLevel = cycle(editedLevel, -1, levels);
+        placeEditorCameraOverLevel();
+    } else if (key == SDLK_INSERT) {
+        currentTile = cycle(currentTile, 1, tiles);
+    } else if (key == SDLK_DELETE) {
+        currentTile = cycle(currentTile, -1, tiles);
+    } else if (key == SDLK_HOME) {
+        currentItem = cycle(currentItem, 1, items);
+    } else if (key == SDLK_END) {
+        currentItem = cycle(currentItem, -1, items);
+    } else if (key == SDLK_RETURN) {
+        hideInactiveLevels = !hideInactiveLevels;
+    } else if (key == SDLK_SPACE) {
+        editItems = !editItems;
+    } else if (key == SDLK_s && ctrl) {
+        world->saveAll();
+    }
+}
+
+void Game::placePlayer(const Vector3& where)
+{
+    player->position = where;
+    player->velocity = Vector3{};
+    player->onGround = false;
+    player->jumpCount = 0;
+    player->jumpRequested = false;
+    player->moveX = 0.0f;
+    player->moveZ = 0.0f;
+}
+
+// Space after death: back to the last save point, with its level and those above fresh.
+void Game::restart()
+{
+    state = StateGetReady;
+    placePlayer(respawnPosition);
+    world->reloadFrom(respawnLevel);
+    cameraOffset = DefaultCameraOffset;
+}
+
+// The levels are read back in the editor state, so their enemy markers stay editable.
+void Game::enterEditor()
+{
+    state = StateEditor;
+    placePlayer(startPosition);
+    world->reloadFrom(0);
+    cameraOffset = DefaultCameraOffset;
+    respawnPosition = startPosition;
+    respawnLevel = 0;
+    SDL_ShowCursor(SDL_ENABLE);
+    placeEditorCameraOverLevel();
+}
+
+// Unsaved edits are dropped: every level comes back from its file, with its enemies.
+void Game::leaveEditor()
+{
+    SDL_ShowCursor(SDL_DISABLE);
+    state = StateGetReady;
+    placePlayer(startPosition);
+    world->reloadFrom(0);
+    respawnLevel = 0;
+    cameraOffset = DefaultCameraOffset;
+    respawnPosition = startPosition;
+}

@@ -1,0 +1,208 @@
+#include "app/game.h"
+
+#include "app/frame_timer.h"
+#include "assets/resource_cache.h"
+#include "characters/player.h"
+#include "scene/camera.h"
+#include "scene/gl.h"
+#include "scene/text.h"
+#include "world/world.h"
+
+#include <SDL.h>
+
+#include <cstring>
+
+// The rendering pass: the scene through the active camera, lit by two fixed-function
+// lights or by the lighting programs, then the overlay texts and the status line.
+
+namespace {
+struct FixedLight {
+    GLenum id;
+    GLfloat ambient[4];
+    GLfloat diffuse[4];
+    GLfloat quadraticAttenuation;
+    float x, z; // the height is the follow camera's
+};
+const FixedLight FixedLights[] = {
+    {GL_LIGHT0, {0.1f, 0.1f, 0.1f, 1.0f}, {0.8f, 0.8f, 1.0f, 1.0f}, 1e-6f, -500.0f, 300.0f},
+    {GL_LIGHT1, {0.0f, 0.0f, 0.0f, 1.0f}, {1.0f, 0.8f, 0.8f, 1.0f}, 2e-6f, 500.0f, 200.0f},
+};
+
+struct ProgramLight {
+    float r, g, b, reach;
+};
+// Light colours and reaches in the editor and in play; the fourth is the specular term.
+const ProgramLight EditorLightColours[] = {{1, 1, 1, 300}, {1, 1, 0.5f, 100}, {1, 0.8f, 0.8f, 100}};
+const ProgramLight PlayLightColours[] = {{0.5f, 0.5f, 1, 500}, {0.4f, 0.1f, 0.05f, 300}, {1, 1, 0.8f, 100}};
+const ProgramLight Specular{1, 1, 1, 16};
+constexpr int ProgramLightCount = 3;
+constexpr GLuint SpecularParameter = 3;
+
+// The second editor light sits this far toward -x and -z of the editor camera,
+// the third above the cursor point.
+constexpr float EditorLightBackX = 500.0f;
+constexpr float EditorLightBackZ = 200.0f;
+constexpr float CursorLightHeight = 20.0f;
+// The player's light hangs above it and to one side.
+constexpr float PlayerLightSide = 100.0f;
+constexpr float PlayerLightHeight = 200.0f;
+
+// Overlay space spans -100 .. 100 on both axes.
+constexpr float OverlayScale = 0.01f;
+
+struct OverlayLine {
+    float y;
+    const char* text;
+};
+constexpr float HelpX = -80.0f;
+const OverlayLine HelpLines[] = {
+    {95, "HELP"},
+    {90, "Keys:"},
+    {85, "Arrow keys: move"},
+    {80, "SPACE: jump"},
+    {70, "P: pause"},
+    {65, "C: Switch camera mode"},
+    {60, "END: View from behind"},
+    {55, "HOME: Reset camera"},
+    {45, "CTRL-E: Editor (be careful!!)"},
+    {35, "ESC: Quit"},
+};
+
+void setColour(float r, float g, float b)
+{
+    glColor3f(r, g, b);
+}
+}
+
+void Game::render()
+{
+    glClearColor(clearColor.x, clearColor.y, clearColor.z, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (state == StateEditor)
+        editorCamera->applyView();
+    else
+        followCamera->applyView();
+
+    if (fixedFunction) {
+        setupLights();
+        glColor3f(1.0f, 1.0f, 1.0f);
+    } else {
+        setupLightingPrograms();
+    }
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(resources->getTexture("test")));
+    glEnable(GL_TEXTURE_2D);
+
+    RenderContext ctx;
+    ctx.game = this;
+    root->render(&ctx);
+
+    if (fixedFunction) {
+        glDisable(GL_LIGHTING);
+    } else {
+        glDisable(GL_FRAGMENT_PROGRAM_ARB);
+        glDisable(GL_VERTEX_PROGRAM_ARB);
+    }
+    glDisable(GL_TEXTURE_2D);
+
+    glLoadIdentity();
+    glScalef(OverlayScale, OverlayScale, OverlayScale);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glDisable(GL_DEPTH_TEST);
+    drawOverlay();
+    glEnable(GL_DEPTH_TEST);
+    message = nullptr;
+    SDL_GL_SwapBuffers();
+}
+
+// Set anew every frame while the model-view holds the view, so positions are in world space.
+void Game::setupLights()
+{
+    glEnable(GL_LIGHTING);
+    for (const FixedLight& light : FixedLights) {
+        glLightfv(light.id, GL_AMBIENT, light.ambient);
+        glLightfv(light.id, GL_DIFFUSE, light.diffuse);
+        glLightf(light.id, GL_QUADRATIC_ATTENUATION, light.quadraticAttenuation);
+        glEnable(light.id);
+    }
+    const float height = followCamera->position.y;
+    for (const FixedLight& light : FixedLights) {
+        const GLfloat where[4] = {light.x, height, light.z, 1.0f};
+        glLightfv(light.id, GL_POSITION, where);
+    }
+}
+
+void Game::setupLightingPrograms()
+{
+    const bool editing = state == StateEditor;
+    Vector3 lights[ProgramLightCount];
+    if (editing) {
+        const Vector3 e = editorCamera->position;
+        lights[0] = e;
+        lights[1] = Vector3{e.x - EditorLightBackX, e.y, e.z - EditorLightBackZ};
+        lights[2] = Vector3{editorCursor.x, editorCursor.y + CursorLightHeight, editorCursor.z};
+    } else {
+        const float height = followCamera->position.y;
+        const Vector3 p = player->position;
+        lights[0] = Vector3{FixedLights[0].x, height, FixedLights[0].z};
+        lights[1] = Vector3{FixedLights[1].x, height, FixedLights[1].z};
+        lights[2] = Vector3{p.x + PlayerLightSide, p.y + PlayerLightHeight, p.z + PlayerLightSide};
+    }
+
+    glBindProgramARB(GL_VERTEX_PROGRAM_ARB, static_cast<GLuint>(resources->getProgram("vtxLight")));
+    for (GLuint i = 0; i < ProgramLightCount; ++i)
+        glProgramLocalParameter4fARB(GL_VERTEX_PROGRAM_ARB, i, lights[i].x, lights[i].y, lights[i].z, 1.0f);
+    // Program matrix 0 carries the view, to bring the world-space lights into eye space.
+    GLfloat view[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, view);
+    glMatrixMode(GL_MATRIX0_ARB);
+    glLoadMatrixf(view);
+    glMatrixMode(GL_MODELVIEW);
+    glEnable(GL_VERTEX_PROGRAM_ARB);
+
+    glBindProgramARB(GL_FRAGMENT_PROGRAM_ARB, static_cast<GLuint>(resources->getProgram("frgLight")));
+    const ProgramLight* colours = editing ? EditorLightColours : PlayLightColours;
+    for (GLuint i = 0; i < ProgramLightCount; ++i)
+        glProgramLocalParameter4fARB(GL_FRAGMENT_PROGRAM_ARB, i, colours[i].r, colours[i].g, colours[i].b,
+                                     colours[i].reach);
+    glProgramLocalParameter4fARB(GL_FRAGMENT_PROGRAM_ARB, SpecularParameter, Specular.r, Specular.g, Specular.b,
+                                 Specular.reach);
+    glEnable(GL_FRAGMENT_PROGRAM_ARB);
+    glColor3f(0.0f, 0.0f, 0.0f);
+}
+
+void Game::drawOverlay()
+{
+    if (state == StateEditor)
+        drawEditorOverlay();
+    if (state == StatePlaying && showHelp) {
+        setColour(1, 1, 1);
+        for (const OverlayLine& line : HelpLines)
+            drawText(HelpX, line.y, "%s", line.text);
+    }
+    if (state == StatePaused) {
+        setColour(1, 1, 1);
+        drawText(-20, 0, "GAME PAUSED");
+    }
+    if (state == StateDying || state == StateDead) {
+        setColour(1, 0, 0);
+        drawText(-25, 0, "YOU'RE DEAD!");
+    }
+    if (state == StateDead) {
+        setColour(1, 0, 0);
+        drawText(-30, -20, "PRESS SPACE TO START AGAIN");
+    }
+    if (state == StatePlaying && message != nullptr) {
+        // One overlay unit left of the centre per character.
+        setColour(1, 1, 1);
+        drawText(-static_cast<float>(std::strlen(message)), 0, "%s", message);
+    }
+    if (state == StateGetReady) {
+        setColour(1, 1, 1);
+        drawText(-10, 0, "GET READY!");
+    }
+    setColour(0.5f, 0.5f, 1);
+    drawText(-100, -100, "%.1f fps, ZEPH rocks! Floor: %d", static_cast<double>(timer->fps),
+             levelIndexOf(player->position.y));
+}

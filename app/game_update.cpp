@@ -1,0 +1,110 @@
+#include "app/game.h"
+
+#include "characters/player.h"
+#include "scene/camera.h"
+#include "scene/object.h"
+
+#include <SDL.h>
+
+#include <cmath>
+
+// The frame's update: the scene through the root (world and enemies, then the
+// player), then the follow camera in one of its two modes.
+
+namespace {
+constexpr float CameraHeight = 400.0f;    // of the desired camera point above the player
+constexpr float CameraDistance = 200.0f;  // of the desired camera point from the player
+constexpr float LowestCameraPoint = -200.0f;
+constexpr float FollowRate = 10.0f;       // of every follow movement, per second
+constexpr float Slack = 80.0f;            // mode 1: no pull within this distance
+constexpr float LeastPull = 0.0001f;      // mode 1: smaller pulls are not applied
+constexpr float Damping = 5.0f;           // mode 1: velocity loss per second
+constexpr int32_t ChaseMode = 1;
+constexpr double DegreesToRadians = 3.141592653589793 / 180.0;
+
+bool held(const uint8_t* keys, SDLKey key)
+{
+    return keys != nullptr && keys[key] != 0;
+}
+
+float stored(double value)
+{
+    return static_cast<float>(value);
+}
+}
+
+void Game::updateScene(float dt, const uint8_t* keys)
+{
+    FrameContext ctx;
+    ctx.dt = dt;
+    ctx.game = this;
+    ctx.state = state;
+    ctx.keys = keys;
+    root->update(&ctx);
+}
+
+void Game::updateFollowCamera(float dt, const uint8_t* keys)
+{
+    const Vector3 p = player->position;
+    const float heading = stored(player->rotation.y * DegreesToRadians);
+    const float sa = stored(std::sin(static_cast<double>(heading)));
+    const float ca = stored(std::cos(static_cast<double>(heading)));
+    // The point behind the player, by its heading (it faces -z at heading 0).
+    const Vector3 behind{stored(p.x + static_cast<double>(CameraDistance) * sa), p.y + CameraHeight,
+                         stored(p.z + static_cast<double>(CameraDistance) * ca)};
+    const bool endHeld = held(keys, SDLK_END);
+    const bool homeHeld = held(keys, SDLK_HOME);
+    Vector3& camera = followCamera->position;
+
+    if (cameraMode == ChaseMode) {
+        // A chase camera on a damped spring with some slack.
+        Vector3 desired = homeHeld ? Vector3{p.x, p.y + CameraHeight, p.z + CameraDistance} : behind;
+        if (desired.y < LowestCameraPoint)
+            desired.y = LowestCameraPoint;
+        const Vector3 delta{stored(static_cast<double>(desired.x) - camera.x),
+                            stored(static_cast<double>(desired.y) - camera.y),
+                            stored(static_cast<double>(desired.z) - camera.z)};
+        float s = length(delta);
+        if (!endHeld && !homeHeld) {
+            s -= Slack;
+            if (s < 0.0f)
+                s = 0.0f;
+        }
+        const float pull = stored(static_cast<double>(FollowRate) * s);
+        if (pull > LeastPull) {
+            const Vector3 n = normalized(delta);
+            cameraVelocity.x = stored(cameraVelocity.x + static_cast<double>(stored(static_cast<double>(n.x) * pull)) * dt);
+            cameraVelocity.y = stored(cameraVelocity.y + static_cast<double>(stored(static_cast<double>(n.y) * pull)) * dt);
+            cameraVelocity.z = stored(cameraVelocity.z + static_cast<double>(stored(static_cast<double>(n.z) * pull)) * dt);
+        }
+        camera.x = stored(camera.x + static_cast<double>(cameraVelocity.x) * dt);
+        camera.y = stored(camera.y + static_cast<double>(cameraVelocity.y) * dt);
+        camera.z = stored(camera.z + static_cast<double>(cameraVelocity.z) * dt);
+        // Damping that would reverse the camera stops it instead.
+        const double f = 1.0 - static_cast<double>(Damping) * dt;
+        for (float* v : {&cameraVelocity.x, &cameraVelocity.y, &cameraVelocity.z}) {
+            const float damped = stored(*v * f);
+            *v = static_cast<double>(*v) * damped > 0.0 ? damped : 0.0f;
+        }
+    } else {
+        // An offset camera: from above and toward +z, or from behind while End is held.
+        const Vector3 goal = endHeld ? Vector3{stored(static_cast<double>(CameraDistance) * sa), CameraHeight,
+                                               stored(static_cast<double>(CameraDistance) * ca)}
+                                     : DefaultCameraOffset;
+        cameraOffset.x = approach(cameraOffset.x, goal.x, FollowRate, dt);
+        cameraOffset.y = approach(cameraOffset.y, goal.y, FollowRate, dt);
+        cameraOffset.z = approach(cameraOffset.z, goal.z, FollowRate, dt);
+        Vector3 desired{p.x + cameraOffset.x, p.y + cameraOffset.y, p.z + cameraOffset.z};
+        if (desired.y < LowestCameraPoint)
+            desired.y = LowestCameraPoint;
+        camera.x = approach(camera.x, desired.x, FollowRate, dt);
+        camera.y = approach(camera.y, desired.y, FollowRate, dt);
+        camera.z = approach(camera.z, desired.z, FollowRate, dt);
+    }
+
+    // The camera looks at the player with a short lag.
+    Vector3& target = followCamera->target;
+    target.x = approach(target.x, p.x, FollowRate, dt);
+    target.y = approach(target.y, p.y, FollowRate, dt);
+    target.z = approach(target.z, p.z, FollowRate, dt);
+}

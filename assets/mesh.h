@@ -1,0 +1,26 @@
+#pragma once
+
+#include "scene/object.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A textured triangle list read from a ".msh" file, drawn with one array call.
+// Its texture is named by the attribute file beside it (mesh path + "attr").
+class Mesh : public Object {
+public:
+    // Floats per vertex: s, t, nx, ny, nz, x, y, z (GL_T2F_N3F_V3F).
+    static constexpr int FloatsPerVertex = 8;
+    static constexpr int FloatsPerTriangle = 3 * FloatsPerVertex;
+
+    explicit Mesh(const std::string& fileName);
+    ~Mesh() override;
+
+    void loadAttributes(const std::string& attributeFileName);
+    void render(RenderContext* ctx) override;
+
+    int32_t triangleCount = 0;
+    std::vector<float> vertices; // FloatsPerTriangle * triangleCount values
+    int32_t texture = 0;         // texture 0 when the attributes name none
+};

@@ -1,0 +1,86 @@
+#include "assets/resource_cache.h"
+
+#include "scene/gl.h"
+
+#define ILUT_USE_OPENGL
+#include <IL/il.h>
+#include <IL/ilut.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <utility>
+
+namespace {
+// Looked for in this order; PNG wins when both exist.
+const char* const TextureExtensions[] = {".png", ".jpg", ""};
+constexpr int32_t TextureLoadFailed = -1;
+constexpr int32_t NoErrorPosition = -1;
+}
+
+ResourceCache::ResourceCache(std::string base) : basePath(std::move(base)) {}
+
+int32_t ResourceCache::getTexture(const std::string& name)
+{
+    auto found = textures.find(name);
+    if (found == textures.end()) {
+        loadTexture(name);
+        found = textures.find(name);
+    }
+    return found->second;
+}
+
+int32_t ResourceCache::getProgram(const std::string& name)
+{
+    auto found = programs.find(name);
+    if (found == programs.end()) {
+        loadProgram(name);
+        found = programs.find(name);
+    }
+    return found->second;
+}
+
+void ResourceCache::loadTexture(const std::string& name)
+{
+    int32_t result = TextureLoadFailed;
+    for (const char* const* extension = TextureExtensions; **extension != '\0'; ++extension) {
+        const std::string path = basePath + name + *extension;
+        ILuint image = 0;
+        ilGenImages(1, &image);
+        ilBindImage(image);
+        if (ilLoadImage(path.c_str())) {
+            result = static_cast<int32_t>(ilutGLBindMipmaps());
+            ilDeleteImages(1, &image);
+            if (result > 0)
+                break;
+        } else {
+            ilDeleteImages(1, &image);
+            result = TextureLoadFailed;
+        }
+    }
+    textures[name] = result;
+}
+
+void ResourceCache::loadProgram(const std::string& name)
+{
+    const std::string path = basePath + name + ".txt";
+    std::ifstream file(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+
+    GLuint id = 0;
+    glGenProgramsARB(1, &id);
+    // The name, not the text, says which kind of program it is.
+    const GLenum target = name.compare(0, 3, "frg") == 0 ? GL_FRAGMENT_PROGRAM_ARB : GL_VERTEX_PROGRAM_ARB;
+    glBindProgramARB(target, id);
+    glProgramStringARB(target, GL_PROGRAM_FORMAT_ASCII_ARB, static_cast<GLsizei>(text.size()), text.data());
+
+    GLint position = NoErrorPosition;
+    glGetIntegerv(GL_PROGRAM_ERROR_POSITION_ARB, &position);
+    if (position != NoErrorPosition) {
+        const GLubyte* message = glGetString(GL_PROGRAM_ERROR_STRING_ARB);
+        std::printf("Error in shader %s, line %d\n\n%s\n", name.c_str(), position,
+                    message ? reinterpret_cast<const char*>(message) : "");
+        std::fflush(stdout);
+    }
+    programs[name] = static_cast<int32_t>(id);
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+// Textures and lighting programs by short name, each loaded at most once per run,
+// whether the load succeeds or not. Never frees a texture or a program.
+class ResourceCache {
+public:
+    explicit ResourceCache(std::string basePath);
+
+    // OpenGL texture for data/NAME.png, else data/NAME.jpg; -1 (or 0) when neither loads.
+    int32_t getTexture(const std::string& name);
+    // ARB program compiled from data/NAME.txt; a "frg" prefix means a fragment program.
+    int32_t getProgram(const std::string& name);
+
+    void loadTexture(const std::string& name);
+    void loadProgram(const std::string& name);
+
+    const std::string& getBasePath() const { return basePath; }
+
+private:
+    std::string basePath;                      // folder prefix with its trailing slash
+    std::map<std::string, int32_t> textures;   // name -> texture, or the failure of its load
+    std::map<std::string, int32_t> programs;   // name -> program, compiled or not
+};

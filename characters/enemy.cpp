@@ -1,0 +1,109 @@
+#include "characters/enemy.h"
+
+#include "app/game.h"
+#include "characters/player.h"
+#include "world/map.h"
+#include "world/world.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace {
+float clampUnit(float v)
+{
+    return std::max(-1.0f, std::min(1.0f, v));
+}
+}
+
+Enemy::Enemy() : Guy("data/evilguy.msh")
+{
+    speed = EnemySpeed;
+    solidWhileDying = 1;
+}
+
+void Enemy::update(const FrameContext* ctx)
+{
+    // Frozen, not even falling, until the player has landed.
+    if (ctx->state == StateGetReady)
+        return;
+
+    Game* game = ctx->game;
+    Player* player = game != nullptr ? game->player.get() : nullptr;
+    float dx = 0.0f, dz = 0.0f;
+    const int32_t ke = levelIndexOf(position.y);
+    if (player != nullptr && ke == levelIndexOf(player->position.y)) {
+        Vector3 v{player->position.x - position.x, player->position.y - position.y,
+                  player->position.z - position.z};
+        // Only the first enemy to reach the player in a frame catches it.
+        if (game->state == StatePlaying && length(v) < CatchDistance) {
+            game->state = StateDying;
+            player->velocity = CatchFling;
+            player->onGround = false;
+        }
+        v.y = 0.0f;
+        if (length(v) > ChaseMinDistance) {
+            normalize(v);
+            dx = clampUnit(v.x);
+            dz = clampUnit(v.z);
+        }
+    }
+    if (player != nullptr) {
+        if (const Map* level = levelAt(game->world.get(), ke))
+            avoidEdges(*level, player->position, dx, dz);
+    }
+    moveX = dx;
+    moveZ = dz;
+    Guy::update(ctx);
+}
+
+// Stops before the edge of the floor; blocked diagonally, it slides along the axis
+// that still has floor, and waits when the player is level with it on that axis.
+void Enemy::avoidEdges(const Map& level, const Vector3& target, float& dx, float& dz) const
+{
+    const float ex = position.x, ez = position.z;
+    if (level.tileAt(ex + LookAhead * dx, ez + LookAhead * dz, LookAheadRadius) != TileNone)
+        return;
+    if (level.tileAt(ex + LookAhead * dx, ez, LookAheadRadius) == TileNone) {
+        dx = 0.0f;
+        if (std::fabs(target.z - ez) < AlignTolerance)
+            dz = 0.0f;
+    }
+    if (level.tileAt(ex, ez + LookAhead * dz, LookAheadRadius) == TileNone) {
+        dz = 0.0f;
+        if (std::fabs(target.x - ex) < AlignTolerance)
+            dx = 0.0f;
+    }
+}
+
+void spawnEnemies(Map& map)
+{
+    // In the editor the markers stay in the grid, where they can be seen and saved.
+    if (theGame != nullptr && theGame->state == StateEditor)
+        return;
+    if (map.layerCount <= LayerItems)
+        return;
+    for (int32_t x = 0; x < map.width; ++x) {
+        for (int32_t z = 0; z < map.depth; ++z) {
+            if (map.getCell(x, z, LayerItems) != ItemEnemy)
+                continue;
+            auto enemy = std::make_unique<Enemy>();
+            enemy->position = Vector3{static_cast<float>((x - map.width * 0.5) * map.cellWidth),
+                                      static_cast<float>(FloorHeight * map.levelIndex),
+                                      static_cast<float>((z - map.depth * 0.5) * map.cellDepth)};
+            if (map.world != nullptr)
+                map.world->children.push_back(enemy.get());
+            map.enemies.push_back(std::move(enemy));
+            map.setCell(x, z, LayerItems, ItemNone);
+        }
+    }
+}
+
+void removeEnemies(Map& map)
+{
+    for (const auto& enemy : map.enemies) {
+        if (map.world != nullptr)
+            map.world->removeChild(enemy.get());
+    }
+    map.enemies.clear();
+}

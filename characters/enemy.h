@@ -1,0 +1,34 @@
+#pragma once
+
+#include "characters/guy.h"
+
+class Map;
+
+// Steering speed of an enemy: a little faster than the player.
+constexpr float EnemySpeed = 320.0f;
+// The player is caught closer than this (height difference included).
+constexpr float CatchDistance = 42.0f;
+// An enemy steers toward the player only while farther than this on the ground plane.
+constexpr float ChaseMinDistance = 20.0f;
+// How far ahead of itself an enemy probes for floor, and the radius of that probe.
+constexpr float LookAhead = 50.0f;
+constexpr float LookAheadRadius = 10.0f;
+// An enemy blocked on one axis also stops on the other when the player is this close along it.
+constexpr float AlignTolerance = 20.0f;
+// What a catch does to the player: it is flung up and off the tower.
+constexpr Vector3 CatchFling{-500.0f, 2500.0f, 300.0f};
+
+// A computer-steered character that chases the player on its own level.
+class Enemy : public Guy {
+public:
+    Enemy();
+    void update(const FrameContext* ctx) override;
+
+private:
+    void avoidEdges(const Map& level, const Vector3& target, float& dx, float& dz) const;
+};
+
+// Turns the level's enemy markers into enemies (not in the editor). Run at the end of every load.
+void spawnEnemies(Map& map);
+// Takes the level's enemies out of the world and destroys them. Run before every reload.
+void removeEnemies(Map& map);

@@ -1,0 +1,180 @@
+#include "characters/guy.h"
+
+#include "app/game.h"
+#include "world/map.h"
+#include "world/world.h"
+
+#include <cmath>
+
+namespace {
+constexpr double RadiansToDegrees = 180.0 / 3.141592653589793;
+// Heading 0 faces -z; acos measures from +x.
+constexpr float HeadingOffset = 90.0f;
+constexpr float HalfTurn = 180.0f;
+constexpr float FullTurn = 360.0f;
+
+float storedSum(float a, double b)
+{
+    return static_cast<float>(a + b);
+}
+}
+
+namespace {
+// Truncation toward zero, held inside int32 (a NaN height counts as band 0).
+int32_t truncatedBand(double quotient)
+{
+    constexpr double Lowest = -2147483647.0;
+    constexpr double Highest = 2147483647.0;
+    if (std::isnan(quotient))
+        return 0;
+    return static_cast<int32_t>(quotient < Lowest ? Lowest : (quotient > Highest ? Highest : quotient));
+}
+}
+
+int32_t levelIndexOf(float y)
+{
+    if (!(y < 0.0f))
+        return truncatedBand(static_cast<double>(y) / FloorHeight);
+    return -1 - truncatedBand(-static_cast<double>(y) / FloorHeight);
+}
+
+Map* levelAt(const World* world, int32_t k)
+{
+    return world != nullptr ? world->level(k) : nullptr;
+}
+
+Guy::Guy(const std::string& meshFile) : Mesh(meshFile) {}
+
+Guy::~Guy() = default;
+
+void Guy::update(const FrameContext* ctx)
+{
+    const float dt = ctx->dt;
+    const World* world = ctx->game != nullptr ? ctx->game->world.get() : nullptr;
+
+    int32_t tile = TileNone, item = ItemNone;
+    probe(world, tile, item);
+    steer(tile, dt);
+    applyGravity(dt);
+    jump(tile, item);
+    Vector3 next = move(dt);
+    touchFloor(world, next);
+    position = next;
+    turnToHeading(dt);
+
+    moveX = 0.0f;
+    moveZ = 0.0f;
+    jumpRequested = false;
+    updateChildren(ctx);
+}
+
+// Only a character standing on a floor feels its tile and item.
+void Guy::probe(const World* world, int32_t& tile, int32_t& item) const
+{
+    if (!onGround)
+        return;
+    if (const Map* level = levelAt(world, levelIndexOf(position.y))) {
+        tile = level->tileAt(position.x, position.z, FootRadius);
+        item = level->itemAt(position.x, position.z);
+    }
+}
+
+// Ice keeps the velocity, conveyors override steering, everything else steers.
+void Guy::steer(int32_t tile, float dt)
+{
+    const float steerSpeed = tile == TileMagnet ? speed * MagnetSpeedFactor : speed;
+    float targetX = steerSpeed * moveX;
+    float targetZ = steerSpeed * moveZ;
+    switch (tile) {
+    case TileIce:
+        return;
+    case TileUp:
+        targetX = 0.0f;
+        targetZ = -ConveyorSpeed;
+        break;
+    case TileDown:
+        targetX = 0.0f;
+        targetZ = ConveyorSpeed;
+        break;
+    case TileLeft:
+        targetX = -ConveyorSpeed;
+        targetZ = 0.0f;
+        break;
+    case TileRight:
+        targetX = ConveyorSpeed;
+        targetZ = 0.0f;
+        break;
+    default:
+        break;
+    }
+    velocity.x = approach(velocity.x, targetX, SteerRate, dt);
+    velocity.z = approach(velocity.z, targetZ, SteerRate, dt);
+}
+
+void Guy::applyGravity(float dt)
+{
+    if (!onGround) {
+        velocity.y = storedSum(velocity.y, -static_cast<double>(Gravity) * dt);
+        if (velocity.y < -MaxFallSpeed)
+            velocity.y = -MaxFallSpeed;
+    } else if (velocity.y < 0.0f) {
+        velocity.y = 0.0f;
+    }
+}
+
+// One jump between landings; none from a magnet or while already falling.
+void Guy::jump(int32_t tile, int32_t item)
+{
+    if (!jumpRequested || jumpCount >= MaxJumps || tile == TileMagnet || velocity.y < 0.0f)
+        return;
+    ++jumpCount;
+    velocity.y += item == ItemJump ? BoostJumpSpeed : JumpSpeed;
+    onGround = false;
+}
+
+Vector3 Guy::move(float dt) const
+{
+    return Vector3{storedSum(position.x, static_cast<double>(velocity.x) * dt),
+                   storedSum(position.y, static_cast<double>(velocity.y) * dt),
+                   storedSum(position.z, static_cast<double>(velocity.z) * dt)};
+}
+
+// Floors are one-way: only a downward crossing of the floor of the band the character
+// was in can land it, and a dying player falls through them all.
+void Guy::touchFloor(const World* world, Vector3& next)
+{
+    if (theGame != nullptr && theGame->state == StateDying && solidWhileDying == 0)
+        return;
+    if (onGround) {
+        const Map* level = levelAt(world, levelIndexOf(next.y));
+        if (level == nullptr || !level->groundAt(next.x, next.z, FootRadius))
+            onGround = false;
+        return;
+    }
+    const int32_t before = levelIndexOf(position.y);
+    const int32_t after = levelIndexOf(next.y);
+    const Map* level = levelAt(world, before);
+    if (after < before && level != nullptr && level->groundAt(next.x, next.z, FootRadius)) {
+        next.y = static_cast<float>(FloorHeight * before);
+        velocity.y = 0.0f;
+        onGround = true;
+        jumpCount = 0;
+    }
+}
+
+// Turns the heading the short way round toward the direction of travel.
+void Guy::turnToHeading(float dt)
+{
+    const float len = length(velocity);
+    if (!(len > TurnMinSpeed))
+        return;
+    // Rounding can push the cosine a hair past 1, where acos has no answer.
+    const double cosine = std::fmax(-1.0, std::fmin(1.0, static_cast<double>(velocity.x) / len));
+    float target = static_cast<float>(std::acos(cosine) * RadiansToDegrees);
+    if (velocity.z > 0.0f)
+        target = -target;
+    target -= HeadingOffset;
+    if (std::fabs(target - rotation.y) > HalfTurn)
+        target = rotation.y < target ? target - FullTurn : target + FullTurn;
+    rotation.y = approach(rotation.y, target, SteerRate, dt);
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "assets/mesh.h"
+#include "scene/vector3.h"
+
+#include <cstdint>
+#include <string>
+
+class Map;
+class World;
+
+// Radius of the circle probed under a character for floor and tile.
+constexpr float FootRadius = 43.0f;
+// Downward acceleration while airborne, units/s^2.
+constexpr float Gravity = 3000.0f;
+// Vertical speed never falls below -MaxFallSpeed while airborne.
+constexpr float MaxFallSpeed = 3000.0f;
+// Upward speed added by a jump, and by a jump made on a jump booster.
+constexpr float JumpSpeed = 1200.0f;
+constexpr float BoostJumpSpeed = 2000.0f;
+// Speed toward which a conveyor drives a character.
+constexpr float ConveyorSpeed = 600.0f;
+// Rate per second at which velocity and heading approach their targets.
+constexpr float SteerRate = 10.0f;
+// The heading follows the velocity only above this speed.
+constexpr float TurnMinSpeed = 5.0f;
+// Steering speed on a magnet tile, as a fraction of the character's speed.
+constexpr float MagnetSpeedFactor = 0.5f;
+// Jumps allowed between two landings.
+constexpr int32_t MaxJumps = 1;
+
+// The level band of a height: floor(y / FloorHeight), so every negative height is below level 0.
+int32_t levelIndexOf(float y);
+
+// The level of band k in the running game's world, or null when there is none.
+Map* levelAt(const World* world, int32_t k);
+
+// A character that walks, slides on ice, rides conveyors, jumps and falls through the
+// tower. Player and Enemy write the steering inputs, then run this physics step.
+class Guy : public Mesh {
+public:
+    explicit Guy(const std::string& meshFile);
+    ~Guy() override;
+
+    // One physics step: probe, steer, vertical speed, jump, move, floor contact, heading.
+    void update(const FrameContext* ctx) override;
+
+    Vector3 velocity;             // units per second
+    float speed = 0.0f;           // steering speed, set by the derived class
+    bool onGround = false;
+    int32_t jumpCount = 0;        // jumps since the last landing
+    int32_t solidWhileDying = 0;  // 1: floors still hold it while the player is dying
+    bool jumpRequested = false;   // steering inputs, written every frame and cleared by the step
+    float moveX = 0.0f;           // within [-1, 1]
+    float moveZ = 0.0f;
+
+private:
+    void probe(const World* world, int32_t& tile, int32_t& item) const;
+    void steer(int32_t tile, float dt);
+    void applyGravity(float dt);
+    void jump(int32_t tile, int32_t item);
+    Vector3 move(float dt) const;
+    void touchFloor(const World* world, Vector3& next);
+    void turnToHeading(float dt);
+};

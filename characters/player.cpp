@@ -1,0 +1,95 @@
+#include "characters/player.h"
+
+#include "app/game.h"
+#include "scene/camera.h"
+#include "world/map.h"
+#include "world/world.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+const char* const SaveTileMessage = "SAVE POINT - IF YOU DIE YOU'LL RESTART HERE";
+const char* const JumpBoosterMessage = "JUMP BOOSTER - PRESS SPACE TO JUMP TO NEXT LEVEL";
+
+namespace {
+// The camera mode whose steering is relative to the follow camera.
+constexpr int32_t CameraRelativeMode = 1;
+
+float clampUnit(float v)
+{
+    return std::max(-1.0f, std::min(1.0f, v));
+}
+
+bool held(const FrameContext* ctx, SDLKey key)
+{
+    return ctx->keys != nullptr && ctx->keys[key] != 0;
+}
+}
+
+Player::Player() : Guy("data/blobbyguy.msh")
+{
+    speed = PlayerSpeed;
+    solidWhileDying = 0;
+    spaceWasDown = false;
+}
+
+void Player::update(const FrameContext* ctx)
+{
+    Game* game = ctx->game;
+    // Play starts once the player stands; the controls come alive a frame later.
+    if (ctx->state == StateGetReady && onGround && game != nullptr)
+        game->state = StatePlaying;
+
+    if (ctx->state == StatePlaying && game != nullptr) {
+        const int32_t k = levelIndexOf(position.y);
+        Map* level = onGround ? levelAt(game->world.get(), k) : nullptr;
+        const int32_t tile = level ? level->tileAt(position.x, position.z, FootRadius) : TileNone;
+        const int32_t item = level ? level->itemAt(position.x, position.z) : ItemNone;
+
+        // One jump per press of Space, however long it is held.
+        const bool spaceDown = held(ctx, SDLK_SPACE);
+        jumpRequested = spaceDown && !spaceWasDown;
+        spaceWasDown = spaceDown;
+
+        steerFromKeys(ctx);
+
+        if (tile == TileSave)
+            game->message = SaveTileMessage;
+        else if (item == ItemJump)
+            game->message = JumpBoosterMessage;
+
+        // A save point works once: it moves the respawn place here and vanishes.
+        if (item == ItemSavePoint) {
+            game->respawnLevel = k;
+            game->respawnPosition = Vector3{position.x, position.y + RespawnLift, position.z};
+            int32_t column, row;
+            level->cellOf(position.x, position.z, column, row);
+            if (level->layerCount > LayerItems)
+                level->setCell(column, row, LayerItems, ItemNone);
+        }
+    }
+    Guy::update(ctx);
+}
+
+// Arrow keys steer along the world axes, or relative to the follow camera in mode 1.
+void Player::steerFromKeys(const FrameContext* ctx)
+{
+    const float fz = held(ctx, SDLK_UP) ? -1.0f : (held(ctx, SDLK_DOWN) ? 1.0f : 0.0f);
+    const float fx = held(ctx, SDLK_LEFT) ? -1.0f : (held(ctx, SDLK_RIGHT) ? 1.0f : 0.0f);
+    float mx = fx, mz = fz;
+    const Game* game = ctx->game;
+    if (game->cameraMode == CameraRelativeMode && game->followCamera) {
+        Vector3 d{game->followCamera->position.x - position.x, 0.0f, game->followCamera->position.z - position.z};
+        // A camera straight overhead gives no direction to steer by this frame.
+        if (length(d) == 0.0f) {
+            mx = mz = 0.0f;
+        } else {
+            normalize(d);
+            mx = fz * d.x + fx * d.z;
+            mz = fz * d.z - fx * d.x;
+        }
+    }
+    moveX = clampUnit(mx);
+    moveZ = clampUnit(mz);
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "scene/vector3.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+class Game;
+
+// Handed to every update, once per frame; nobody keeps a pointer to it.
+struct FrameContext {
+    float dt = 0.0f;                 // seconds of this frame, at most 0.2
+    Game* game = nullptr;            // the running game, not owned
+    int32_t state = 0;               // game state when the frame began
+    const uint8_t* keys = nullptr;   // key-state array indexed by SDL key symbol
+};
+
+// Handed to every render; nothing reads it but it keeps the walk's signature uniform.
+struct RenderContext {
+    Game* game = nullptr;            // not owned
+};
+
+// A node of the scene: a transform, children it does not own, and string attributes.
+class Object {
+public:
+    Object() = default;
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+    virtual ~Object() = default;
+
+    virtual void update(const FrameContext* ctx);
+    virtual void updateChildren(const FrameContext* ctx);
+    virtual void render(RenderContext* ctx);
+    virtual void renderChildren(RenderContext* ctx);
+    // Multiplies the current matrix by T(position) S(scale) Ry Rx Rz.
+    virtual void applyTransform();
+
+    // Drops every entry equal to child, keeping the order of the others.
+    void removeChild(const Object* child);
+
+    Vector3 position;                              // in the parent's space, world units
+    Vector3 rotation;                              // degrees about x, y, z
+    Vector3 scale{1.0f, 1.0f, 1.0f};
+    std::vector<Object*> children;                 // not owned
+    std::map<std::string, std::string> attributes; // filled from a mesh's attribute file
+};

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "scene/object.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class Enemy;
+class Mesh;
+class World;
+
+// Height between the floors of consecutive levels: level k's floor is y = FloorHeight * k.
+constexpr int FloorHeight = 500;
+// Extent of one grid cell along x and along z.
+constexpr float CellSize = 100.0f;
+
+// What a cell of the tile layer is made of.
+enum TileCode : int32_t {
+    TileNone = 0,   // a hole: characters fall through
+    TileBase = 1,   // plain floor
+    TileIce = 2,    // keeps whatever velocity a character brought onto it
+    TileUp = 3,     // conveyor toward -z
+    TileDown = 4,   // conveyor toward +z
+    TileLeft = 5,   // conveyor toward -x
+    TileRight = 6,  // conveyor toward +x
+    TileMagnet = 7, // half speed, no jumping
+    TileSave = 8,   // shows the save-point message
+};
+
+// What stands on a cell, in the item layer.
+enum ItemCode : int32_t {
+    ItemNone = 0,
+    ItemJump = 1,      // jump booster
+    ItemEnemy = 2,     // enemy marker, turned into an Enemy when the level loads outside the editor
+    ItemSavePoint = 3, // sets the respawn place once, then vanishes
+};
+
+enum LayerIndex : int32_t {
+    LayerTiles = 0,
+    LayerItems = 1,
+};
+
+// One floor of the tower: a grid of cells in layers, read from and saved to its own file.
+// Cell (x, z) has its centre at world ((x - width/2) * cellWidth, (z - depth/2) * cellDepth).
+class Map : public Object {
+public:
+    using MeshList = std::vector<std::unique_ptr<Mesh>>;
+
+    // Loads the file at once; world may be null for a level that stands alone.
+    Map(std::string fileName, int32_t levelIndex, World* world);
+    ~Map() override;
+
+    // Reads the level file; a bad file gives what could be read and zeros, with a line
+    // on standard error. Spawns the enemies unless the game is in the editor.
+    void load();
+    // Writes the canonical layout beside the file and swaps it in only when all of it
+    // was written, so a failed save leaves the old file whole. Reports failures.
+    bool save() const;
+    // Removes this level's enemies and reads the file again.
+    void reload();
+
+    // The cell after clamping each coordinate into the grid; 0 for an empty grid.
+    int32_t getCell(int32_t x, int32_t z, int32_t layer) const;
+    // Stores value only for a cell inside the grid.
+    void setCell(int32_t x, int32_t z, int32_t layer, int32_t value);
+    bool contains(int32_t x, int32_t z, int32_t layer) const;
+
+    // Grid queries for the characters: they read, allocate nothing and never fail.
+    void cellOf(float x, float z, int32_t& column, int32_t& row) const;
+    int32_t itemAt(float x, float z) const;
+    int32_t tileAt(float x, float z, float radius) const;
+    bool groundAt(float x, float z, float radius) const;
+
+    void render(RenderContext* ctx) override;
+
+    // The canonical text of the grid, exactly as save writes it.
+    std::string serialize() const;
+
+    int32_t levelIndex = 0;
+    int32_t width = 0;      // cells along x
+    int32_t depth = 0;      // cells along z
+    int32_t layerCount = 0;
+    std::vector<int32_t> cells; // layer-major, then row, then column
+    std::string fileName;
+    World* world = nullptr;     // not owned
+    int32_t cursorX = -1;       // editor cursor; the start values select no cell
+    int32_t cursorZ = -1;
+    int32_t cursorLayer = -1;
+    int32_t cursorCode = 0;
+    float cellWidth = CellSize;
+    float cellDepth = CellSize;
+    const MeshList& tileMeshes; // the World's, not owned
+    const MeshList& itemMeshes;
+    std::vector<std::unique_ptr<Enemy>> enemies; // spawned at the last load
+
+private:
+    int32_t tileCodeAt(float x, float z) const;
+    bool readFile();
+};

@@ -1,0 +1,104 @@
+#include "world/world.h"
+
+#include "app/game.h"
+#include "assets/mesh.h"
+#include "scene/gl.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+
+namespace {
+const char* const TileMeshFiles[] = {
+    "data/basetile.msh", "data/icetile.msh",  "data/uptile.msh",  "data/downtile.msh",
+    "data/lefttile.msh", "data/righttile.msh", "data/magtile.msh", "data/savetile.msh",
+};
+const char* const ItemMeshFiles[] = {"data/jump.msh", "data/evilguy.msh", "data/savep.msh"};
+const char* const TowerSectionFile = "data/towersection.msh";
+
+// The tower's sections are drawn at the same heights however many levels there are.
+constexpr int TowerBottom = -6000;
+constexpr int TowerTop = 5400;
+constexpr int TowerSectionHeight = 600;
+}
+
+std::string World::levelFileName(int32_t k)
+{
+    char name[64];
+    std::snprintf(name, sizeof name, "data/level%03d.map", k);
+    return name;
+}
+
+World::World(const std::string& fileName) : worldFileName(fileName)
+{
+    int32_t count = 0;
+    std::ifstream file(fileName);
+    if (!(file >> count))
+        count = 0;
+    file.close();
+
+    for (const char* meshFile : TileMeshFiles)
+        tileMeshes.push_back(std::make_unique<Mesh>(meshFile));
+    for (const char* meshFile : ItemMeshFiles)
+        itemMeshes.push_back(std::make_unique<Mesh>(meshFile));
+    towerSection = std::make_unique<Mesh>(TowerSectionFile);
+
+    for (int32_t k = 0; k < count; ++k)
+        levels.push_back(std::make_unique<Map>(levelFileName(k), k, this));
+}
+
+World::~World()
+{
+    // The levels take their enemies out of the children before the lists go.
+    levels.clear();
+}
+
+void World::reloadFrom(int32_t first)
+{
+    for (int32_t k = first < 0 ? 0 : first; k < levelCount(); ++k)
+        levels[static_cast<size_t>(k)]->reload();
+}
+
+bool World::saveAll() const
+{
+    bool allSaved = true;
+    for (const auto& level : levels)
+        allSaved = level->save() && allSaved;
+    return allSaved;
+}
+
+Map* World::level(int32_t k) const
+{
+    if (k < 0 || k >= levelCount())
+        return nullptr;
+    return levels[static_cast<size_t>(k)].get();
+}
+
+void World::render(RenderContext* ctx)
+{
+    for (int y = TowerBottom; y < TowerTop; y += TowerSectionHeight) {
+        glPushMatrix();
+        glTranslatef(0.0f, static_cast<float>(y), 0.0f);
+        towerSection->render(ctx);
+        glPopMatrix();
+    }
+
+    // The editor can show the edited level alone.
+    if (theGame != nullptr && theGame->state == StateEditor && theGame->hideInactiveLevels) {
+        if (Map* edited = level(theGame->editedLevel)) {
+            glPushMatrix();
+            glTranslatef(0.0f, static_cast<float>(FloorHeight * theGame->editedLevel), 0.0f);
+            edited->render(ctx);
+            glPopMatrix();
+        }
+        return;
+    }
+
+    for (int32_t k = 0; k < levelCount(); ++k) {
+        glPushMatrix();
+        glTranslatef(0.0f, static_cast<float>(FloorHeight * k), 0.0f);
+        levels[static_cast<size_t>(k)]->render(ctx);
+        glPopMatrix();
+    }
+    renderChildren(ctx);
+}

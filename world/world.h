@@ -1,0 +1,39 @@
+#pragma once
+
+#include "scene/object.h"
+#include "world/map.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class Mesh;
+
+// The tower: the levels stacked FloorHeight apart, the meshes they share, and, as
+// children, the enemies of every level.
+class World : public Object {
+public:
+    // Reads the level count from the world file, loads the shared meshes, then every level.
+    explicit World(const std::string& fileName);
+    ~World() override;
+
+    // Reads every level from first to the top back from its file.
+    void reloadFrom(int32_t first);
+    // Saves every level; false when any of them could not be saved.
+    bool saveAll() const;
+
+    int32_t levelCount() const { return static_cast<int32_t>(levels.size()); }
+    // Level k, or null when there is no such level.
+    Map* level(int32_t k) const;
+
+    void render(RenderContext* ctx) override;
+
+    // Path of level k's file: "data/level%03d.map".
+    static std::string levelFileName(int32_t k);
+
+    std::vector<std::unique_ptr<Map>> levels;
+    Map::MeshList tileMeshes; // entry k - 1 draws tile code k
+    Map::MeshList itemMeshes; // entry k - 1 draws item code k
+    std::unique_ptr<Mesh> towerSection;
+    std::string worldFileName;
+};
