@@ -31,14 +31,12 @@ void reportStartFailure(const char* what, const char* why)
 // freeglut must be initialised once before its bitmap font draws anything.
 void initBitmapFont()
 {
-    static bool done = false;
-    if (done)
+    if (glutGet(GLUT_INIT_STATE))
         return;
     int argc = 1;
     char name[] = "vertigon";
     char* argv[] = {name, nullptr};
     glutInit(&argc, argv);
-    done = true;
 }
 }
 

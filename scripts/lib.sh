@@ -1,0 +1,58 @@
+# Shared by the play and test scripts: installs what is missing from Debian's packages.
+
+# Packages the game needs to build and run.
+GAME_PACKAGES=(g++ cmake make pkg-config libsdl1.2-dev libglew-dev libdevil-dev freeglut3-dev
+               libglu1-mesa-dev libgl1-mesa-dri)
+# Packages the test suite needs on top: the test frameworks, an X server and the
+# tools that drive and photograph the real program.
+TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xauth xdotool imagemagick x11-utils)
+
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then
+        "$@"
+    else
+        sudo "$@"
+    fi
+}
+
+ensure_packages() {
+    local missing=()
+    local pkg
+    for pkg in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
+            missing+=("$pkg")
+        fi
+    done
+    if [ "${#missing[@]}" -gt 0 ]; then
+        echo "Installing: ${missing[*]}"
+        as_root apt-get update -q
+        as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+    fi
+}
+
+# Starts a private Xvfb when there is no display; sets DISPLAY and XVFB_PID.
+start_xvfb_if_needed() {
+    XVFB_PID=""
+    if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
+        return 0
+    fi
+    local n
+    for n in $(seq 90 140); do
+        if [ ! -e "/tmp/.X${n}-lock" ] && [ ! -e "/tmp/.X11-unix/X${n}" ]; then
+            Xvfb ":${n}" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+            XVFB_PID=$!
+            export DISPLAY=":${n}"
+            local i
+            for i in $(seq 1 50); do
+                if xdpyinfo >/dev/null 2>&1; then
+                    return 0
+                fi
+                sleep 0.1
+            done
+            kill "$XVFB_PID" 2>/dev/null || true
+            XVFB_PID=""
+        fi
+    done
+    echo "Could not start Xvfb" >&2
+    return 1
+}

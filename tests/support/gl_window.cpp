@@ -1,0 +1,60 @@
+#include "support/gl_window.h"
+
+#include "scene/gl.h"
+
+#define ILUT_USE_OPENGL
+#include <IL/il.h>
+#include <IL/ilut.h>
+#include <GL/freeglut.h>
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace testing_support {
+
+void ensureGlWindow()
+{
+    static bool open = false;
+    if (open)
+        return;
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    ASSERT_NE(SDL_SetVideoMode(TestWindowWidth, TestWindowHeight, 0, SDL_OPENGL), nullptr) << SDL_GetError();
+    ASSERT_EQ(glewInit(), static_cast<GLenum>(GLEW_OK));
+    ilInit();
+    ilutRenderer(ILUT_OPENGL);
+    int argc = 1;
+    char name[] = "vertigon-test";
+    char* argv[] = {name, nullptr};
+    if (!glutGet(GLUT_INIT_STATE))
+        glutInit(&argc, argv);
+    glViewport(0, 0, TestWindowWidth, TestWindowHeight);
+    open = true;
+}
+
+Pixel readPixel(int x, int y)
+{
+    unsigned char rgb[3] = {0, 0, 0};
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, y, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+    return Pixel{rgb[0], rgb[1], rgb[2]};
+}
+
+bool anyPixelInRect(int x0, int y0, int x1, int y1, bool (*match)(const Pixel&))
+{
+    const int w = x1 - x0, h = y1 - y0;
+    if (w <= 0 || h <= 0)
+        return false;
+    std::vector<unsigned char> rgb(static_cast<size_t>(w) * h * 3);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x0, y0, w, h, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    for (size_t i = 0; i + 2 < rgb.size(); i += 3) {
+        if (match(Pixel{rgb[i], rgb[i + 1], rgb[i + 2]}))
+            return true;
+    }
+    return false;
+}
+
+} // namespace testing_support
