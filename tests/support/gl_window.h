@@ -10,7 +10,9 @@ constexpr int TestWindowHeight = 768;
 // Opens the window, GLEW, DevIL and the bitmap font once; fails the test if it cannot.
 void ensureGlWindow();
 
-// RGB of the back-buffer pixel at window column x, row y counted from the bottom.
+// RGB of the picture last drawn, at window column x, row y counted from the bottom.
+// Every game frame ends with a swap; Mesa's software renderer swaps by copying, so the
+// back buffer still holds the frame just shown (its front buffer reads back empty).
 struct Pixel {
     int r, g, b;
 };
