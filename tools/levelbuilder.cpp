@@ -1,0 +1,342 @@
+#include "levelbuilder.h"
+
+#include "textfile.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <queue>
+#include <set>
+
+namespace content {
+
+namespace {
+
+constexpr int minimumLevelSide = 4;
+constexpr int levelNumberDigits = 3;
+
+struct Glyph {
+    char symbol;
+    int tile;
+    int item;
+};
+
+constexpr Glyph glyphs[] = {
+    {'.', tileNone, itemNone},          {'#', tileBase, itemNone},
+    {'~', tileIce, itemNone},           {'^', tileConveyorUp, itemNone},
+    {'v', tileConveyorDown, itemNone},  {'<', tileConveyorLeft, itemNone},
+    {'>', tileConveyorRight, itemNone}, {'M', tileMagnet, itemNone},
+    {'S', tileSave, itemNone},          {'J', tileBase, itemBooster},
+    {'E', tileBase, itemEnemy},         {'P', tileBase, itemSavePoint},
+};
+
+[[noreturn]] void failLevel(const std::string& name, const std::string& what) {
+    std::fprintf(stderr, "vertigon-content: level %s: %s\n", name.c_str(), what.c_str());
+    std::exit(EXIT_FAILURE);
+}
+
+bool isConveyor(int tile) { return tile >= tileConveyorUp && tile <= tileConveyorRight; }
+
+// Whether a character can stop on the tile and jump from it.
+bool isSteadyFloor(int tile) { return tile == tileBase || tile == tileSave; }
+
+// The cell a conveyor pushes toward.
+Cell conveyorTarget(Cell c, int tile) {
+    switch (tile) {
+    case tileConveyorUp: return {c.x, c.z - 1};
+    case tileConveyorDown: return {c.x, c.z + 1};
+    case tileConveyorLeft: return {c.x - 1, c.z};
+    default: return {c.x + 1, c.z};
+    }
+}
+
+std::string describe(Cell c) {
+    return "(" + std::to_string(c.x) + ", " + std::to_string(c.z) + ")";
+}
+
+// Cells a walker can reach from start: floor only; conveyors carry on in
+// their own direction.
+std::set<Cell> reachableFrom(const Level& level, Cell start) {
+    std::set<Cell> seen;
+    std::queue<Cell> open;
+    if (level.tileAt(start) == tileNone) {
+        return seen;
+    }
+    seen.insert(start);
+    open.push(start);
+    while (!open.empty()) {
+        const Cell c = open.front();
+        open.pop();
+        const int tile = level.tileAt(c);
+        std::vector<Cell> next;
+        if (isConveyor(tile)) {
+            next.push_back(conveyorTarget(c, tile));
+        } else {
+            next = {{c.x + 1, c.z}, {c.x - 1, c.z}, {c.x, c.z + 1}, {c.x, c.z - 1}};
+        }
+        for (const Cell n : next) {
+            if (level.tileAt(n) != tileNone && seen.insert(n).second) {
+                open.push(n);
+            }
+        }
+    }
+    return seen;
+}
+
+bool reachesBooster(const Level& level, Cell start) {
+    for (const Cell c : reachableFrom(level, start)) {
+        if (level.itemAt(c) == itemBooster) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Tiles touching each other, corners included: a character standing on an
+// edge overhangs it, so diagonal neighbours count as joined.
+std::set<Cell> islandOf(const Level& level, Cell start) {
+    std::set<Cell> island{start};
+    std::queue<Cell> open;
+    open.push(start);
+    while (!open.empty()) {
+        const Cell c = open.front();
+        open.pop();
+        for (int dz = -1; dz <= 1; ++dz) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                const Cell n{c.x + dx, c.z + dz};
+                if (level.tileAt(n) != tileNone && island.insert(n).second) {
+                    open.push(n);
+                }
+            }
+        }
+    }
+    return island;
+}
+
+std::vector<Cell> cellsWithItem(const Level& level, int item) {
+    std::vector<Cell> found;
+    for (int z = 0; z < level.depth(); ++z) {
+        for (int x = 0; x < level.width(); ++x) {
+            if (level.itemAt({x, z}) == item) {
+                found.push_back({x, z});
+            }
+        }
+    }
+    return found;
+}
+
+class Report {
+public:
+    void problem(const Level& level, const std::string& what) {
+        std::fprintf(stderr, "vertigon-content: level %s: %s\n", level.name().c_str(), what.c_str());
+        ++count;
+    }
+    void problem(const std::string& what) {
+        std::fprintf(stderr, "vertigon-content: %s\n", what.c_str());
+        ++count;
+    }
+    int problems() const { return count; }
+
+private:
+    int count = 0;
+};
+
+}  // namespace
+
+Level Level::fromRows(const std::string& name, const std::vector<std::string>& rows) {
+    Level level;
+    level.title = name;
+    level.rowCount = static_cast<int>(rows.size());
+    level.columns = rows.empty() ? 0 : static_cast<int>(rows.front().size());
+    if (level.columns < minimumLevelSide || level.rowCount < minimumLevelSide) {
+        failLevel(name, "is too small");
+    }
+    if (level.columns % 2 != 0 || level.rowCount % 2 != 0) {
+        failLevel(name, "needs an even width and depth so its cells line up with the tower");
+    }
+    for (size_t z = 0; z < rows.size(); ++z) {
+        if (static_cast<int>(rows[z].size()) != level.columns) {
+            failLevel(name, "row " + std::to_string(z) + " has " + std::to_string(rows[z].size()) +
+                                " cells, expected " + std::to_string(level.columns));
+        }
+        for (const char symbol : rows[z]) {
+            const Glyph* glyph = nullptr;
+            for (const Glyph& g : glyphs) {
+                if (g.symbol == symbol) {
+                    glyph = &g;
+                }
+            }
+            if (!glyph) {
+                failLevel(name, std::string("unknown cell symbol '") + symbol + "'");
+            }
+            level.tiles.push_back(glyph->tile);
+            level.items.push_back(glyph->item);
+        }
+    }
+    return level;
+}
+
+Cell Level::cellAt(float worldX, float worldZ) const {
+    return {static_cast<int>(std::floor(worldX / cellSize + 0.5f)) + columns / 2,
+            static_cast<int>(std::floor(worldZ / cellSize + 0.5f)) + rowCount / 2};
+}
+
+std::string Level::toMapText() const {
+    std::string text = std::to_string(columns) + " " + std::to_string(rowCount) + " " +
+                       std::to_string(levelLayerCount) + "\n";
+    for (const std::vector<int>* layer : {&tiles, &items}) {
+        for (int z = 0; z < rowCount; ++z) {
+            for (int x = 0; x < columns; ++x) {
+                text += std::to_string((*layer)[index({x, z})]) + " ";
+            }
+            text += "\n";
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+Cell startCell(const Level& level) {
+    return {(level.width() + 1) / 2, (level.depth() + 1) / 2};
+}
+
+void validateLevels(const std::vector<Level>& levels) {
+    Report report;
+    const int levelCount = static_cast<int>(levels.size());
+    if (levelCount <= startLevel) {
+        report.problem("the start level " + std::to_string(startLevel) + " is missing");
+        std::exit(EXIT_FAILURE);
+    }
+
+    // Where players arrive on each level: above the boosters of the level
+    // below, and at the start.
+    std::vector<std::vector<Cell>> arrivals(levels.size());
+    arrivals[startLevel].push_back(startCell(levels[startLevel]));
+    for (int k = 0; k < levelCount; ++k) {
+        const Level& level = levels[k];
+        const std::vector<Cell> boosters = cellsWithItem(level, itemBooster);
+        if (k + 1 < levelCount && boosters.empty()) {
+            report.problem(level, "has no booster up to the next level");
+        }
+        if (k + 1 == levelCount && !boosters.empty()) {
+            report.problem(level, "is the top and must not have boosters");
+        }
+        for (const Cell b : boosters) {
+            if (!isSteadyFloor(level.tileAt(b))) {
+                report.problem(level, "booster " + describe(b) + " must stand on base floor or a save tile");
+            }
+            if (k + 1 >= levelCount) {
+                continue;
+            }
+            const Level& above = levels[k + 1];
+            const Cell landing = above.cellAt(level.centreX(b.x), level.centreZ(b.z));
+            const int tile = above.tileAt(landing);
+            if (tile == tileNone || tile == tileIce || isConveyor(tile)) {
+                report.problem(level, "booster " + describe(b) + " lands on " +
+                                          (tile == tileNone ? "a hole" : "sliding floor") +
+                                          " at " + describe(landing) + " of " + above.name());
+            } else {
+                arrivals[k + 1].push_back(landing);
+            }
+        }
+        for (int item = itemBooster; item < itemCodeCount; ++item) {
+            for (const Cell c : cellsWithItem(level, item)) {
+                if (level.tileAt(c) == tileNone) {
+                    report.problem(level, "item over a hole at " + describe(c));
+                }
+            }
+        }
+        const Cell tower = startCell(level);
+        if (level.itemAt(tower) != itemNone) {
+            report.problem(level, "the tower passes through " + describe(tower) + "; keep it free of items");
+        }
+    }
+
+    const Level& start = levels[startLevel];
+    const Cell startAt = startCell(start);
+    for (int dz = -1; dz <= 1; ++dz) {
+        for (int dx = -1; dx <= 1; ++dx) {
+            const Cell c{startAt.x + dx, startAt.z + dz};
+            if (start.tileAt(c) == tileNone) {
+                report.problem(start, "the start area needs floor at " + describe(c));
+            }
+        }
+    }
+
+    for (int k = 0; k < levelCount; ++k) {
+        const Level& level = levels[k];
+        if (k + 1 < levelCount) {
+            for (const Cell c : arrivals[k]) {
+                if (!reachesBooster(level, c)) {
+                    report.problem(level, "no way from the landing spot " + describe(c) + " to a booster");
+                }
+            }
+        }
+        // Enemies must live on islands no route touches.
+        std::set<Cell> enemyGround;
+        for (const Cell e : cellsWithItem(level, itemEnemy)) {
+            for (const Cell c : islandOf(level, e)) {
+                enemyGround.insert(c);
+                const int item = level.itemAt(c);
+                if (item == itemBooster || item == itemSavePoint) {
+                    report.problem(level, "enemy " + describe(e) + " can reach the item at " + describe(c));
+                }
+            }
+        }
+        for (const Cell c : arrivals[k]) {
+            if (enemyGround.count(c) != 0) {
+                report.problem(level, "players land at " + describe(c) + " within an enemy's reach");
+            }
+        }
+        // Levels below the start catch falling players: all their floor
+        // away from the enemies leads back up.
+        if (k < startLevel) {
+            for (int z = 0; z < level.depth(); ++z) {
+                for (int x = 0; x < level.width(); ++x) {
+                    const Cell c{x, z};
+                    if (level.tileAt(c) != tileNone && enemyGround.count(c) == 0 &&
+                        !reachesBooster(level, c)) {
+                        report.problem(level, "no way up from " + describe(c));
+                    }
+                }
+            }
+        }
+    }
+
+    // The climb from the start shows every kind of tile and item.
+    std::set<int> tilesSeen, itemsSeen;
+    for (int k = startLevel; k < levelCount; ++k) {
+        for (int z = 0; z < levels[k].depth(); ++z) {
+            for (int x = 0; x < levels[k].width(); ++x) {
+                tilesSeen.insert(levels[k].tileAt({x, z}));
+                itemsSeen.insert(levels[k].itemAt({x, z}));
+            }
+        }
+    }
+    for (int tile = tileBase; tile < tileCodeCount; ++tile) {
+        if (tilesSeen.count(tile) == 0) {
+            report.problem("the climb never shows tile code " + std::to_string(tile));
+        }
+    }
+    for (int item = itemBooster; item < itemCodeCount; ++item) {
+        if (itemsSeen.count(item) == 0) {
+            report.problem("the climb never shows item code " + std::to_string(item));
+        }
+    }
+
+    if (report.problems() != 0) {
+        std::fprintf(stderr, "vertigon-content: %d level problems\n", report.problems());
+        std::exit(EXIT_FAILURE);
+    }
+}
+
+void writeLevels(const std::string& folder, const std::vector<Level>& levels) {
+    for (size_t k = 0; k < levels.size(); ++k) {
+        char name[32];
+        std::snprintf(name, sizeof name, "level%0*zu.map", levelNumberDigits, k);
+        writeTextFile(folder + "/" + name, levels[k].toMapText());
+    }
+    writeTextFile(folder + "/world.txt", std::to_string(levels.size()) + "\n");
+}
+
+}  // namespace content
