@@ -15,12 +15,19 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 Game* theGame = nullptr;
 
 namespace {
 const char* const WindowCaption = "Vertigon by Quillmoss";
 const char* const ResourceFolder = "data/";
+#if defined(__unix__) && !defined(__APPLE__)
+// Only X11 can give SDL 1.2 an OpenGL window here. Without a display SDL would fall
+// back to a text-mode driver that paints the terminal before failing; an explicit
+// SDL_VIDEODRIVER chosen by the user still wins.
+const char* const VideoDriver = "x11";
+#endif
 
 void reportStartFailure(const char* what, const char* why)
 {
@@ -61,6 +68,9 @@ Game::~Game()
 
 bool Game::init()
 {
+#if defined(__unix__) && !defined(__APPLE__)
+    setenv("SDL_VIDEODRIVER", VideoDriver, 0);
+#endif
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         reportStartFailure("Cannot start SDL video", SDL_GetError());
         return false;
