@@ -96,12 +96,15 @@ bool Map::readFile()
     depth = d;
     layerCount = l;
     cells.assign(static_cast<size_t>(count), 0);
+    // Through a spare value: a failed extraction may still store (an out-of-range
+    // number stores the limit), and every cell that was not read must stay 0.
     size_t read = 0;
-    while (read < cells.size() && file >> cells[read])
-        ++read;
+    int32_t value = 0;
+    while (read < cells.size() && file >> value)
+        cells[read++] = value;
     if (read < cells.size()) {
-        std::cerr << fileName << ": " << (file.eof() ? "file ends" : "not a number") << " after " << read
-                  << " of " << cells.size() << " cells; the rest read as 0\n";
+        std::cerr << fileName << ": " << (file.eof() ? "file ends" : "not a number or out of range") << " after "
+                  << read << " of " << cells.size() << " cells; the rest read as 0\n";
         return false;
     }
     return true;
@@ -142,10 +145,12 @@ bool Map::save() const
         ::fchmod(fd, NewLevelFileMode & ~mask);
     }
 
-    bool ok = writeAll(fd, text) && ::fsync(fd) == 0;
-    const int writeError = errno;
-    ok = (::close(fd) == 0) && ok;
-    if (!ok) {
+    int writeError = 0;
+    if (!writeAll(fd, text) || ::fsync(fd) != 0)
+        writeError = errno;
+    if (::close(fd) != 0 && writeError == 0)
+        writeError = errno;
+    if (writeError != 0) {
         std::cerr << fileName << ": level not saved, writing failed (" << std::strerror(writeError)
                   << "); the old file is unchanged\n";
         ::unlink(tempName.c_str());

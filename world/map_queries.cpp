@@ -39,7 +39,7 @@ const std::array<RimDirection, RimPointCount>& rimDirections()
 // Grid index of a coordinate; quotients beyond int32 (or NaN) land far outside the grid.
 int32_t cellIndex(float p, int32_t count, float size)
 {
-    const double quotient = (static_cast<double>(p) + (count + 1) * static_cast<double>(size) * 0.5) / size;
+    const double quotient = (static_cast<double>(p) + (static_cast<double>(count) + 1.0) * size * 0.5) / size;
     if (!(quotient > static_cast<double>(std::numeric_limits<int32_t>::min()) - 1.0))
         return std::numeric_limits<int32_t>::min();
     if (!(quotient < static_cast<double>(std::numeric_limits<int32_t>::max()) + 1.0))
