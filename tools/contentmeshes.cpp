@@ -100,15 +100,15 @@ MeshBuilder makeBeacon() {
     const auto& layout = beaconLayout;
     MeshBuilder beacon;
     beacon.append(makeFrustum(30, 22, 0, 10, 8, swatch(layout.base), swatch(layout.base), false));
-    beacon.append(makeFrustum(5, 5, 9, 118, 6,
+    beacon.append(makeFrustum(6, 6, 9, 118, 6,
                               uvRect(layout.pole.s0, layout.pole.t0, layout.pole.s1, layout.pole.t1),
                               swatch(layout.collar), true));
-    beacon.append(makeFrustum(11, 9, 110, 117, 6, swatch(layout.collar), swatch(layout.collar),
+    beacon.append(makeFrustum(13, 10, 110, 117, 6, swatch(layout.collar), swatch(layout.collar),
                               true));
-    constexpr float lampMiddle = 134.0f;
+    constexpr float lampMiddle = 138.0f;
     constexpr int lampSegments = 8;
     const MeshBuilder lampHalf =
-        makeFrustum(15, 0, 0, 20, lampSegments, swatch(layout.lamp), swatch(layout.lamp), false);
+        makeFrustum(19, 0, 0, 24, lampSegments, swatch(layout.lamp), swatch(layout.lamp), false);
     beacon.append(lampHalf, Placement::translation({0, lampMiddle, 0}));
     beacon.append(lampHalf, Placement::translation({0, lampMiddle, 0}) * Placement::rotationX(pi));
     return beacon;
@@ -182,12 +182,14 @@ MeshBuilder makePlayer() {
     return player;
 }
 
-// Tower: an octagonal stone column with collars, 600 high, so that sections
-// stacked every 600 continue each other seamlessly.
+// Tower: a slim octagonal stone column with collars, 600 high, so that
+// sections stacked every 600 continue each other seamlessly. It runs through
+// the centre cell of every level and past the follow camera, so it stays
+// thin enough not to hide the floor.
 MeshBuilder makeTowerSection() {
     MeshBuilder tower;
     constexpr float sectionHeight = 600.0f;
-    constexpr float columnRadius = 16.0f;
+    constexpr float columnRadius = 9.0f;
     constexpr float stretch = 200.0f;  // height covered by the texture once
     constexpr int sides = 8;
     MeshBuilder column;
@@ -213,7 +215,7 @@ MeshBuilder makeTowerSection() {
     tower.append(column);
     const float collarHeights[] = {100.0f, 300.0f, 500.0f};
     for (float y : collarHeights) {
-        tower.append(makeFrustum(26, 26, y - 7, y + 7, sides,
+        tower.append(makeFrustum(15, 15, y - 5, y + 5, sides,
                                  uvRect(0, towerLayout.collarBand0, 1, towerLayout.collarBand1),
                                  swatch(capUv), false));
     }

@@ -277,9 +277,9 @@ Image playerTexture() {
 Image towerTexture() {
     constexpr int width = 128;
     constexpr int height = 256;
-    constexpr int courses = 16;
+    constexpr int courses = 32;
     constexpr int bricksPerCourse = 4;
-    constexpr float mortar = 0.09f;
+    constexpr float mortar = 0.12f;
     Image image(width, height, {0.78f, 0.66f, 0.48f});
     image.shade([](float s, float t, Color) {
         const float course = t * courses;

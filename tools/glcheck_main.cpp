@@ -234,8 +234,10 @@ public:
         }
     }
 
-    void drawTower() {
-        for (float y = towerBottom; y <= towerTop; y += towerSectionHeight) {
+    // Sections from the bottom up to (and not above) the ceiling height.
+    void drawTower(float ceiling) {
+        for (float y = towerBottom; y <= towerTop && y + towerSectionHeight <= ceiling;
+             y += towerSectionHeight) {
             drawAt("towersection", 0, y, 0);
         }
     }
@@ -304,7 +306,7 @@ void drawLevelView(Renderer& renderer, const std::string& folder, int number, bo
                           target[2] + (plan ? 0.0f : followDistance)};
     const float up[3] = {0, plan ? 0.0f : 1.0f, plan ? -1.0f : 0.0f};
     renderer.begin(eye, target, up);
-    renderer.drawTower();
+    renderer.drawTower(plan ? floorY : towerTop + towerSectionHeight);
     if (number > 0 && !plan) {
         renderer.drawLevel(loadLevel(folder, number - 1), number - 1);
     }

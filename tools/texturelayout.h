@@ -58,6 +58,6 @@ struct TowerLayout {
     float collarBand1;
     Vec2 cap;
 };
-inline constexpr TowerLayout towerLayout{0.0f, 0.07f, {0.5f, 0.5f}};
+inline constexpr TowerLayout towerLayout{0.0f, 0.05f, {0.5f, 0.5f}};
 
 }  // namespace content
