@@ -1,0 +1,237 @@
+#include "assets/resource_cache.h"
+
+#include "scene/gl.h"
+#include "support/fixtures.h"
+#include "support/gl_window.h"
+#include "support/temp_data.h"
+
+#define ILUT_USE_OPENGL
+#include <IL/il.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+using namespace testing_support;
+
+namespace {
+
+constexpr int32_t Missing = -1;
+constexpr int JpegTolerance = 40; // JPEG is lossy, even for one flat colour
+
+const char* const FragmentOnly = "!!ARBfp1.0\nMOV result.color, fragment.color;\nEND\n";
+const char* const GoodVertex = "!!ARBvp1.0\nMOV result.position, vertex.position;\nEND\n";
+const char* const BrokenVertex = "!!ARBvp1.0\nMOV result.position, vertex.nowhere;\nEND\n";
+
+struct Rgb {
+    int r, g, b;
+};
+
+void writeSolidJpg(const std::string& path, unsigned char r, unsigned char g, unsigned char b)
+{
+    constexpr int Side = 8;
+    std::vector<unsigned char> pixels;
+    for (int i = 0; i < Side * Side; ++i)
+        pixels.insert(pixels.end(), {r, g, b});
+    ILuint image = 0;
+    ilGenImages(1, &image);
+    ilBindImage(image);
+    ilTexImage(Side, Side, 1, 3, IL_RGB, IL_UNSIGNED_BYTE, pixels.data());
+    ilEnable(IL_FILE_OVERWRITE);
+    ASSERT_TRUE(ilSaveImage(path.c_str())) << path;
+    ilDeleteImages(1, &image);
+}
+
+// The first texel of a texture's full-size level.
+Rgb texelOf(int32_t texture)
+{
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
+    GLint width = 0, height = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+    if (width <= 0 || height <= 0)
+        return Rgb{-1, -1, -1};
+    std::vector<unsigned char> rgb(static_cast<size_t>(width) * height * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    return Rgb{rgb[0], rgb[1], rgb[2]};
+}
+
+bool near(const Rgb& got, const Rgb& want, int tolerance)
+{
+    return std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance &&
+           std::abs(got.b - want.b) <= tolerance;
+}
+
+GLint boundProgram(GLenum target)
+{
+    GLint id = 0;
+    glGetProgramivARB(target, GL_PROGRAM_BINDING_ARB, &id);
+    return id;
+}
+
+std::string driverMessage()
+{
+    const GLubyte* text = glGetString(GL_PROGRAM_ERROR_STRING_ARB);
+    return text ? reinterpret_cast<const char*>(text) : "";
+}
+
+GLint driverPosition()
+{
+    GLint position = 0;
+    glGetIntegerv(GL_PROGRAM_ERROR_POSITION_ARB, &position);
+    return position;
+}
+
+class Resources : public ::testing::Test {
+protected:
+    void SetUp() override { ensureGlWindow(); }
+    void TearDown() override { EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)); }
+
+    std::string file(const std::string& relative) const { return dir.path() + "/" + relative; }
+
+    TempDataDir dir;
+    ResourceCache cache{"data/"};
+};
+
+class Programs : public Resources {
+protected:
+    void SetUp() override
+    {
+        Resources::SetUp();
+        ASSERT_TRUE(GLEW_ARB_vertex_program && GLEW_ARB_fragment_program) << "the driver offers ARB programs";
+    }
+    void TearDown() override
+    {
+        // A rejected program text leaves GL_INVALID_OPERATION behind; that is the driver's answer.
+        while (glGetError() != GL_NO_ERROR) {
+        }
+    }
+    // Requests a program with standard output captured.
+    int32_t request(const std::string& name, std::string& printed)
+    {
+        testing::internal::CaptureStdout();
+        const int32_t id = cache.getProgram(name);
+        printed = testing::internal::GetCapturedStdout();
+        return id;
+    }
+};
+
+} // namespace
+
+TEST_F(Resources, PngWinsOverJpgOfTheSameName)
+{
+    writeSolidPng(file("data/wood.png"), 255, 0, 0);
+    writeSolidJpg(file("data/wood.jpg"), 0, 0, 255);
+    const int32_t texture = cache.getTexture("wood");
+    ASSERT_GT(texture, 0);
+    EXPECT_TRUE(near(texelOf(texture), {255, 0, 0}, 0));
+}
+
+TEST_F(Resources, JpgIsUsedWhenThereIsNoPng)
+{
+    writeSolidJpg(file("data/stone.jpg"), 0, 0, 255);
+    const int32_t texture = cache.getTexture("stone");
+    ASSERT_GT(texture, 0);
+    const Rgb texel = texelOf(texture);
+    EXPECT_TRUE(near(texel, {0, 0, 255}, JpegTolerance)) << texel.r << "," << texel.g << "," << texel.b;
+}
+
+TEST_F(Resources, TextureFileIsReadOnceAndItsTextureKept)
+{
+    writeSolidPng(file("data/grass.png"), 0, 255, 0);
+    const int32_t first = cache.getTexture("grass");
+    ASSERT_GT(first, 0);
+    ASSERT_EQ(std::remove(file("data/grass.png").c_str()), 0);
+    EXPECT_EQ(cache.getTexture("grass"), first);
+    EXPECT_TRUE(near(texelOf(first), {0, 255, 0}, 0));
+}
+
+TEST_F(Resources, MissingTextureIsRememberedAsAFailure)
+{
+    EXPECT_EQ(cache.getTexture("late"), Missing);
+    writeSolidPng(file("data/late.png"), 255, 255, 0);
+    EXPECT_EQ(cache.getTexture("late"), Missing) << "no second look at the disk";
+}
+
+TEST_F(Resources, TextureNamesAreCaseSensitive)
+{
+    writeSolidPng(file("data/Test.png"), 255, 0, 0);
+    writeSolidPng(file("data/test.png"), 0, 0, 255);
+    const int32_t upper = cache.getTexture("Test");
+    const int32_t lower = cache.getTexture("test");
+    ASSERT_GT(upper, 0);
+    ASSERT_GT(lower, 0);
+    EXPECT_NE(upper, lower);
+    EXPECT_TRUE(near(texelOf(upper), {255, 0, 0}, 0));
+    EXPECT_TRUE(near(texelOf(lower), {0, 0, 255}, 0));
+}
+
+TEST_F(Resources, TexturesAreLookedUpUnderTheBaseFolderAsGiven)
+{
+    dir.write("data/skins/readme.txt", "");
+    writeSolidPng(file("data/skins/metal.png"), 10, 20, 30);
+    ResourceCache skins("data/skins/");
+    EXPECT_GT(skins.getTexture("metal"), 0);
+    EXPECT_EQ(cache.getTexture("metal"), Missing);
+}
+
+TEST_F(Programs, NameStartingWithFrgIsCompiledAsAFragmentProgram)
+{
+    dir.write("data/frgLight.txt", FragmentOnly);
+    std::string printed;
+    const int32_t id = request("frgLight", printed);
+    EXPECT_EQ(printed, "");
+    EXPECT_GT(id, 0);
+    EXPECT_EQ(boundProgram(GL_FRAGMENT_PROGRAM_ARB), id);
+}
+
+TEST_F(Programs, ShortOrOtherNamesAreCompiledAsVertexPrograms)
+{
+    dir.write("data/fr.txt", FragmentOnly);
+    std::string printed;
+    const int32_t id = request("fr", printed);
+    EXPECT_EQ(printed.rfind("Error in shader fr, line ", 0), 0u) << "a fragment text fails as a vertex program";
+    EXPECT_EQ(boundProgram(GL_VERTEX_PROGRAM_ARB), id);
+
+    dir.write("data/vtxLight.txt", GoodVertex);
+    const int32_t vertex = request("vtxLight", printed);
+    EXPECT_EQ(printed, "");
+    EXPECT_EQ(boundProgram(GL_VERTEX_PROGRAM_ARB), vertex);
+}
+
+TEST_F(Programs, SyntaxErrorIsReportedOnceInThreeLines)
+{
+    dir.write("data/vtxBroken.txt", BrokenVertex);
+    std::string printed;
+    const int32_t id = request("vtxBroken", printed);
+    const GLint position = driverPosition();
+    ASSERT_NE(position, -1);
+    EXPECT_EQ(printed, "Error in shader vtxBroken, line " + std::to_string(position) + "\n\n" + driverMessage() + "\n");
+    EXPECT_GT(id, 0) << "the program name is kept even though it did not compile";
+
+    EXPECT_EQ(request("vtxBroken", printed), id);
+    EXPECT_EQ(printed, "") << "later requests are silent";
+}
+
+TEST_F(Programs, ProgramFileIsReadOnce)
+{
+    dir.write("data/vtxOnce.txt", GoodVertex);
+    std::string printed;
+    const int32_t id = request("vtxOnce", printed);
+    ASSERT_EQ(std::remove(file("data/vtxOnce.txt").c_str()), 0);
+    EXPECT_EQ(request("vtxOnce", printed), id);
+    EXPECT_EQ(printed, "");
+}
+
+TEST_F(Programs, MissingProgramFileIsReportedAndItsNameStillKept)
+{
+    std::string printed;
+    const int32_t id = request("vtxAbsent", printed);
+    EXPECT_EQ(printed.rfind("Error in shader vtxAbsent, line ", 0), 0u) << printed;
+    EXPECT_GT(id, 0);
+    dir.write("data/vtxAbsent.txt", GoodVertex);
+    EXPECT_EQ(request("vtxAbsent", printed), id);
+    EXPECT_EQ(printed, "");
+}
