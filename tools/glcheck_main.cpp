@@ -14,6 +14,7 @@
 #include <IL/ilu.h>
 #include <IL/ilut.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -95,9 +96,14 @@ public:
         std::istringstream in(readFile(folder + "/" + name + ".msh"));
         int triangles = 0;
         in >> triangles;
-        m.data.resize(static_cast<size_t>(triangles) * 3 * floatsPerVertex);
+        m.data.resize(static_cast<size_t>(std::max(triangles, 0)) * 3 * floatsPerVertex);
         for (float& value : m.data) {
             in >> value;
+        }
+        if (triangles <= 0 || !in) {
+            std::fprintf(stderr, "mesh %s is missing or shorter than its triangle count\n",
+                         name.c_str());
+            failed = true;
         }
         std::istringstream attributes(readFile(folder + "/" + name + ".mshattr"));
         std::string key, value;
@@ -115,6 +121,9 @@ public:
         glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(m.data.size() / floatsPerVertex));
     }
 
+    // False once a mesh or texture could not be read.
+    bool allLoaded() const { return !failed; }
+
 private:
     GLuint texture(const std::string& name) {
         ILuint image = 0;
@@ -125,6 +134,7 @@ private:
             path = folder + "/" + name + ".jpg";
             if (!ilLoadImage(path.c_str())) {
                 std::fprintf(stderr, "cannot load texture %s\n", name.c_str());
+                failed = true;
             }
         }
         const GLuint id = ilutGLBindMipmaps();
@@ -134,6 +144,7 @@ private:
 
     std::string folder;
     std::map<std::string, Mesh> meshes;
+    bool failed = false;
 };
 
 struct LevelGrid {
@@ -366,6 +377,9 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "unknown view %s\n", what.c_str());
                 status = EXIT_FAILURE;
             }
+            if (!content.allLoaded()) {
+                status = EXIT_FAILURE;
+            }
             if (!out.empty()) {
                 glFinish();
                 const GLenum error = glGetError();
@@ -380,6 +394,8 @@ int main(int argc, char** argv) {
             }
         }
     }
-    SDL_Quit();
+    // No SDL_Quit: it unloads the GL driver, and leak checkers could then no
+    // longer tell the driver's own allocations from ours. Exiting closes the
+    // window all the same.
     return status;
 }
