@@ -1,0 +1,102 @@
+#pragma once
+
+#include "app/game.h"
+#include "characters/guy.h"
+#include "scene/object.h"
+#include "support/fixtures.h"
+#include "support/game_harness.h"
+#include "support/temp_data.h"
+#include "world/map.h"
+#include "world/world.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace character_tests {
+
+// The real game, started in a temporary folder whose tower holds the given level texts.
+// Characters are driven either by whole frames through the harness or by single
+// physics steps with a chosen time step.
+class TowerGame {
+public:
+    explicit TowerGame(const std::vector<std::string>& levels)
+    {
+        testing_support::writeStandardContent(dir);
+        testing_support::writeTower(dir, levels);
+        runner = std::make_unique<testing_support::GameHarness>();
+    }
+
+    bool started() const { return runner->started(); }
+    testing_support::GameHarness& harness() { return *runner; }
+    Game& game() { return runner->game(); }
+    Map& level(int k) { return *game().world->level(k); }
+
+    // One update of one character (or any node) with this game's world, outside the frame.
+    void step(Object& node, float dt, const uint8_t* keys = nullptr) { step(node, dt, game().state, keys); }
+    void step(Object& node, float dt, int32_t frameState, const uint8_t* keys = nullptr)
+    {
+        FrameContext ctx;
+        ctx.dt = dt;
+        ctx.game = &game();
+        ctx.state = frameState;
+        ctx.keys = keys;
+        node.update(&ctx);
+    }
+
+private:
+    testing_support::TempDataDir dir;
+    std::unique_ptr<testing_support::GameHarness> runner; // goes before the folder does
+};
+
+// Floor height of level k.
+inline float floorOf(int k)
+{
+    return static_cast<float>(FloorHeight * k);
+}
+
+// World position of the centre of cell (x, z) of a width x depth level, on floor k.
+inline Vector3 cellCentre(int width, int depth, int x, int z, int k)
+{
+    return Vector3{(x - width * 0.5f) * CellSize, floorOf(k), (z - depth * 0.5f) * CellSize};
+}
+
+// Puts a character on its feet at p, at rest.
+inline void standAt(Guy& guy, const Vector3& p)
+{
+    guy.position = p;
+    guy.velocity = Vector3{};
+    guy.onGround = true;
+    guy.jumpCount = 0;
+}
+
+// Puts a character in the air at p with velocity v.
+inline void flyAt(Guy& guy, const Vector3& p, const Vector3& v)
+{
+    guy.position = p;
+    guy.velocity = v;
+    guy.onGround = false;
+    guy.jumpCount = 0;
+}
+
+// A level texts list of `count` plain square levels of `side` cells.
+inline std::vector<std::string> plainTower(int count, int side)
+{
+    return std::vector<std::string>(static_cast<size_t>(count), testing_support::filledLevelText(side, side, TileBase));
+}
+
+// A tile or item layer of width x depth cells, all `fill` except the listed cells.
+struct CellValue {
+    int x, z, value;
+};
+inline std::vector<int> layer(int width, int depth, int fill, const std::vector<CellValue>& cells = {})
+{
+    std::vector<int> values(static_cast<size_t>(width) * depth, fill);
+    for (const CellValue& c : cells)
+        values[static_cast<size_t>(c.z) * width + c.x] = c.value;
+    return values;
+}
+
+} // namespace character_tests
