@@ -62,7 +62,9 @@ Map::~Map()
 void Map::load()
 {
     readFile();
-    spawnEnemies(*this);
+    // A grid without cells has no markers; its sizes alone may still be huge.
+    if (!cells.empty())
+        spawnEnemies(*this);
 }
 
 bool Map::readFile()

@@ -30,9 +30,10 @@ void renderLayer(const Map& map, int32_t layer, const Map::MeshList& meshes, boo
 void Map::render(RenderContext* ctx)
 {
     const bool editing = theGame != nullptr && theGame->state == StateEditor;
-    if (layerCount > LayerTiles)
+    // Without cells there is nothing to draw, and a row of a billion empty columns is not worth walking.
+    if (!cells.empty() && layerCount > LayerTiles)
         renderLayer(*this, LayerTiles, tileMeshes, editing, ctx);
-    if (layerCount > LayerItems)
+    if (!cells.empty() && layerCount > LayerItems)
         renderLayer(*this, LayerItems, itemMeshes, editing, ctx);
     renderChildren(ctx);
 }
