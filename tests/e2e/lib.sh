@@ -1,0 +1,525 @@
+# Shared steps of the end-to-end scenarios. Each scenario script is run as
+#     bash <scenario>_e2e.sh <build dir> <source dir>
+# on the X display in DISPLAY, and drives the shipped programs as a player would: it starts
+# one in a scratch folder holding its own data/ folder, finds its window, sends keys and mouse
+# actions with xdotool, photographs the window with ImageMagick and reads the pictures.
+#
+# Nothing is left running: every game is started under `timeout` in its own process group,
+# and the exit trap ends those groups. The scratch folder is removed when the scenario passes
+# and kept (with its screenshots and the game's output) when it fails.
+
+set -uo pipefail
+
+E2E_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+E2E_NAME=$(basename "$0" .sh)
+BUILD_DIR=""
+SOURCE_DIR=""
+WORK=""
+GAME_PID=""
+GAME_WIN=""
+GAME_RUN=""
+GAME_STATUS=""
+XHELPER=""
+E2E_PASSED=0
+declare -a STARTED_GROUPS=()
+
+# Window and overlay geometry of the windowed presets.
+WIN_W=1024
+WIN_H=768
+CAPTION="Vertigon by Quillmoss"
+
+# Text colours of the heads-up display, as they land in the 24-bit window.
+WHITE="255 255 255"
+RED="255 0 0"
+STATUS_BLUE="128 128 255"
+
+log() { echo "[$E2E_NAME] $*"; }
+step() { echo "[$E2E_NAME] -- $*"; }
+
+fail() {
+    echo "[$E2E_NAME] FAIL: $*" >&2
+    if [ -n "$GAME_RUN" ] && [ -d "$GAME_RUN" ]; then
+        for f in stdout.txt stderr.txt; do
+            if [ -s "$GAME_RUN/$f" ]; then
+                echo "[$E2E_NAME] game $f (last lines):" >&2
+                tail -n 20 "$GAME_RUN/$f" | sed 's/^/    /' >&2
+            fi
+        done
+    fi
+    if [ -n "$WORK" ]; then
+        echo "[$E2E_NAME] screenshots and game output kept in $WORK" >&2
+    fi
+    exit 1
+}
+
+pass() {
+    E2E_PASSED=1
+    log "PASS"
+    exit 0
+}
+
+cleanup() {
+    local group
+    for group in "${STARTED_GROUPS[@]}"; do
+        kill -TERM -- "-$group" 2>/dev/null || true
+    done
+    for group in "${STARTED_GROUPS[@]}"; do
+        local i
+        for i in $(seq 1 50); do
+            kill -0 -- "-$group" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill -KILL -- "-$group" 2>/dev/null || true
+    done
+    if [ "$E2E_PASSED" = 1 ] && [ -n "$WORK" ]; then
+        rm -rf "$WORK"
+    fi
+}
+
+# e2e_init "$@": reads the two arguments, checks the tools and the display, makes the
+# scratch folder and installs the exit trap.
+e2e_init() {
+    [ $# -ge 2 ] || { echo "usage: bash $0 <build dir> <source dir>" >&2; exit 2; }
+    BUILD_DIR=$(cd "$1" && pwd) || exit 2
+    SOURCE_DIR=$(cd "$2" && pwd) || exit 2
+    trap cleanup EXIT
+    trap 'exit 130' INT TERM
+    WORK=$(mktemp -d "${TMPDIR:-/tmp}/vertigon-$E2E_NAME.XXXXXX") || exit 2
+    local tool
+    for tool in xdotool import convert compare timeout awk c++; do
+        command -v "$tool" >/dev/null || fail "the tool '$tool' is not installed"
+    done
+    [ -n "${DISPLAY:-}" ] || fail "no DISPLAY: run through scripts/test or xvfb-run"
+    xdotool getdisplaygeometry >/dev/null 2>&1 || fail "cannot reach the X display $DISPLAY"
+    log "scratch folder $WORK, display $DISPLAY"
+}
+
+# program NAME: path of a shipped program in the build folder.
+program() {
+    local path="$BUILD_DIR/$1"
+    [ -x "$path" ] || fail "$path has not been built"
+    echo "$path"
+}
+
+# ---------------------------------------------------------------------------------------------
+# Content: a small fixture tower written from scratch, or a copy of the shipped data/.
+
+# fixture_level FILE WIDTH DEPTH KIND
+#   empty  no tiles, no items
+#   solid  tile 1 (plain floor) everywhere
+#   hole   solid, but the 4 x 4 cells around the tower's axis are empty: a character
+#          dropped at x = z = 0 falls through
+#   frame  tile 1 on the border cells only, a save point (item 3) in one border cell
+# Written in the canonical layout of level files (every value followed by one space, an
+# empty line after each layer), so that a save of the unchanged grid gives the same bytes.
+fixture_level() {
+    awk -v w="$2" -v d="$3" -v kind="$4" 'BEGIN {
+        printf "%d %d 2\n", w, d
+        for (layer = 0; layer < 2; layer++) {
+            for (z = 0; z < d; z++) {
+                for (x = 0; x < w; x++) {
+                    v = 0
+                    border = (x == 0 || z == 0 || x == w - 1 || z == d - 1)
+                    nearAxis = (x >= w / 2 - 2 && x < w / 2 + 2 && z >= d / 2 - 2 && z < d / 2 + 2)
+                    if (layer == 0 && (kind == "solid" || (kind == "hole" && !nearAxis) || (kind == "frame" && border)))
+                        v = 1
+                    if (layer == 1 && kind == "frame" && x == 0 && z == 0)
+                        v = 3
+                    printf "%d ", v
+                }
+                printf "\n"
+            }
+            printf "\n"
+        }
+    }' > "$1"
+}
+
+# A flat square tile, 100 by 100 on the plane y = 0, facing up (counter-clockwise from above).
+quad_mesh() {
+    cat > "$1" <<'EOF'
+2
+0 0 0 1 0 -50 0 -50
+0 1 0 1 0 -50 0 50
+1 1 0 1 0 50 0 50
+0 0 0 1 0 -50 0 -50
+1 1 0 1 0 50 0 50
+1 0 0 1 0 50 0 -50
+EOF
+}
+
+# A box 60 wide and 60 high standing on y = 0, every face counter-clockwise from outside.
+box_mesh() {
+    awk 'function v(s, t, nx, ny, nz, x, y, z) { printf "%g %g %g %g %g %g %g %g\n", s, t, nx, ny, nz, x, y, z }
+    function face(nx, ny, nz, ax, ay, az, bx, by, bz, cx, cy, cz, dx, dy, dz) {
+        v(0, 0, nx, ny, nz, ax, ay, az); v(1, 0, nx, ny, nz, bx, by, bz); v(1, 1, nx, ny, nz, cx, cy, cz)
+        v(0, 0, nx, ny, nz, ax, ay, az); v(1, 1, nx, ny, nz, cx, cy, cz); v(0, 1, nx, ny, nz, dx, dy, dz)
+    }
+    BEGIN {
+        h = 30; t = 60
+        print 12
+        face(0, 1, 0,  -h, t, h,   h, t, h,   h, t, -h,  -h, t, -h)
+        face(0, -1, 0, -h, 0, -h,  h, 0, -h,  h, 0, h,   -h, 0, h)
+        face(0, 0, 1,  -h, 0, h,   h, 0, h,   h, t, h,   -h, t, h)
+        face(0, 0, -1, h, 0, -h,   -h, 0, -h, -h, t, -h, h, t, -h)
+        face(1, 0, 0,  h, 0, h,    h, 0, -h,  h, t, -h,  h, t, h)
+        face(-1, 0, 0, -h, 0, -h,  -h, 0, h,  -h, t, h,  -h, t, -h)
+    }' > "$1"
+}
+
+# Textures: dark checkerboards, so that no lit pixel of the scene reaches the pure white,
+# pure red or status-line blue of the texts drawn over it.
+fixture_texture() {
+    convert -size 64x64 pattern:checkerboard +level-colors "$2,$3" \
+        \( -size 64x64 gradient:'#000000-#181818' \) -compose plus -composite "PNG24:$1" ||
+        fail "ImageMagick could not write the fixture texture $1"
+}
+
+# Lighting programs for the preset that uses them: per-vertex diffuse light from the first
+# light position (world coordinates, turned into eye space with program matrix 0) times the
+# texture.
+fixture_programs() {
+    cat > "$1/vtxLight.txt" <<'EOF'
+!!ARBvp1.0
+ATTRIB position = vertex.position;
+ATTRIB normal = vertex.normal;
+PARAM mvp[4] = { state.matrix.mvp };
+PARAM modelView[4] = { state.matrix.modelview };
+PARAM normalMatrix[4] = { state.matrix.modelview.invtrans };
+PARAM view[4] = { state.matrix.program[0] };
+PARAM light = program.local[0];
+PARAM ambient = { 0.3, 0.3, 0.35, 1.0 };
+PARAM diffuse = { 0.7, 0.7, 0.6, 0.0 };
+PARAM zero = { 0.0, 0.0, 0.0, 0.0 };
+TEMP eye, n, toLight, lightEye, lit;
+DP4 result.position.x, mvp[0], position;
+DP4 result.position.y, mvp[1], position;
+DP4 result.position.z, mvp[2], position;
+DP4 result.position.w, mvp[3], position;
+DP4 eye.x, modelView[0], position;
+DP4 eye.y, modelView[1], position;
+DP4 eye.z, modelView[2], position;
+DP3 n.x, normalMatrix[0], normal;
+DP3 n.y, normalMatrix[1], normal;
+DP3 n.z, normalMatrix[2], normal;
+DP3 n.w, n, n;
+RSQ n.w, n.w;
+MUL n.xyz, n, n.w;
+DP4 lightEye.x, view[0], light;
+DP4 lightEye.y, view[1], light;
+DP4 lightEye.z, view[2], light;
+SUB toLight.xyz, lightEye, eye;
+DP3 toLight.w, toLight, toLight;
+RSQ toLight.w, toLight.w;
+MUL toLight.xyz, toLight, toLight.w;
+DP3 lit.x, n, toLight;
+MAX lit.x, lit.x, zero.x;
+MAD result.color, lit.x, diffuse, ambient;
+MOV result.texcoord[0], vertex.texcoord[0];
+END
+EOF
+    cat > "$1/frgLight.txt" <<'EOF'
+!!ARBfp1.0
+TEMP texel;
+TEX texel, fragment.texcoord[0], texture[0], 2D;
+MUL result.color, texel, fragment.color;
+END
+EOF
+}
+
+# fixture_tower DIR KIND: a complete data/ folder in DIR: eight levels (0 to 7), so that the
+# start position (0, 3800, 0) lies over level 7, which is 21 by 21 cells of KIND (solid: the
+# player lands there; hole: it falls past the tower). Level 0 is an 11 by 11 frame for the
+# editor; levels 1 to 6 are empty. Every mesh the game loads is there (tiles as flat squares,
+# items and the player as boxes, an empty tower section), with textures and lighting programs.
+fixture_tower() {
+    local data="$1/data" kind="$2" k name
+    mkdir -p "$data"
+    echo 8 > "$data/world.txt"
+    fixture_level "$data/level000.map" 11 11 frame
+    for k in 1 2 3 4 5 6; do
+        fixture_level "$data/$(printf 'level%03d.map' "$k")" 21 21 empty
+    done
+    fixture_level "$data/level007.map" 21 21 "$kind"
+    for name in basetile icetile uptile downtile lefttile righttile magtile savetile; do
+        quad_mesh "$data/$name.msh"
+        echo "texture floor" > "$data/$name.mshattr"
+    done
+    for name in jump evilguy savep blobbyguy; do
+        box_mesh "$data/$name.msh"
+        echo "texture thing" > "$data/$name.mshattr"
+    done
+    echo 0 > "$data/towersection.msh"
+    fixture_texture "$data/floor.png" '#402810' '#204868'
+    fixture_texture "$data/thing.png" '#602020' '#206020'
+    fixture_texture "$data/test.png" '#303030' '#505050'
+    fixture_programs "$data"
+}
+
+# shipped_data DIR: copies the project's data/ folder into DIR (never touching the tracked
+# files); returns 1 when the project has no content yet.
+shipped_data() {
+    [ -f "$SOURCE_DIR/data/world.txt" ] && [ -f "$SOURCE_DIR/data/basetile.msh" ] || return 1
+    mkdir -p "$1"
+    cp -R "$SOURCE_DIR/data" "$1/data"
+}
+
+# ---------------------------------------------------------------------------------------------
+# Running the program.
+
+# start_game PROGRAM RUNDIR [SECONDS]: starts the program in RUNDIR (which holds data/) in the
+# background, with its output in RUNDIR/stdout.txt and stderr.txt, ended after SECONDS at the
+# latest; waits for its window and gives it the keyboard focus. Sets GAME_PID, GAME_WIN.
+start_game() {
+    local exe="$1" limit="${3:-200}"
+    GAME_RUN="$2"
+    GAME_STATUS=""
+    (cd "$GAME_RUN" && exec timeout -k 5 "$limit" "$exe" > stdout.txt 2> stderr.txt) &
+    GAME_PID=$!
+    STARTED_GROUPS+=("$GAME_PID")
+    log "started $(basename "$exe") (pid $GAME_PID) in $GAME_RUN"
+    find_window
+    focus_game
+}
+
+# Waits (at most a minute) for exactly one window with the game's caption.
+find_window() {
+    local i ids count
+    GAME_WIN=""
+    for i in $(seq 1 300); do
+        ids=$(xdotool search --name "^${CAPTION}\$" 2>/dev/null || true)
+        count=$(printf '%s\n' "$ids" | grep -c . || true)
+        if [ "$count" -eq 1 ]; then
+            GAME_WIN=$ids
+            return 0
+        fi
+        [ "$count" -gt 1 ] && fail "$count windows captioned '$CAPTION' on $DISPLAY: another game is running there"
+        game_running || fail "the game ended before its window appeared"
+        sleep 0.2
+    done
+    fail "no window captioned '$CAPTION' within a minute"
+}
+
+focus_game() {
+    xdotool windowfocus --sync "$GAME_WIN" 2>/dev/null || fail "cannot give the game window the focus"
+}
+
+game_running() {
+    [ -n "$GAME_PID" ] && kill -0 "$GAME_PID" 2>/dev/null
+}
+
+window_exists() {
+    xdotool getwindowname "$1" >/dev/null 2>&1
+}
+
+# wait_exit SECONDS: waits for the game to end by itself; sets GAME_STATUS (its exit status;
+# 124 or above means the time bound or a signal ended it). Returns 1 when it is still running.
+wait_exit() {
+    local i tries=$(( $1 * 10 ))
+    for i in $(seq 1 "$tries"); do
+        if ! game_running; then
+            wait "$GAME_PID"
+            GAME_STATUS=$?
+            return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+
+# expect_exit_status WANTED WHAT: the game ends by itself within 30 s with that status.
+expect_exit_status() {
+    wait_exit 30 || fail "$2: the game is still running 30 s later"
+    [ "$GAME_STATUS" = "$1" ] || fail "$2: the game ended with status $GAME_STATUS, not $1"
+    if window_exists "$GAME_WIN"; then
+        fail "$2: the game ended but its window is still there"
+    fi
+}
+
+# A sanitized build reports on standard error; any report fails the scenario.
+expect_no_sanitizer_report() {
+    local err="$GAME_RUN/stderr.txt"
+    if [ -f "$err" ] && grep -qE 'Sanitizer|runtime error:' "$err"; then
+        fail "the game printed a sanitizer report"
+    fi
+}
+
+# ---------------------------------------------------------------------------------------------
+# Keyboard and mouse, sent through the X server's test extension to the focused game window.
+
+press() {
+    focus_game
+    xdotool key --delay 60 "$@" || fail "xdotool could not send the keys $*"
+}
+
+# hold KEY SECONDS: keeps a key down for a while (the game reads held keys every frame).
+hold() {
+    focus_game
+    xdotool keydown "$1" && sleep "$2" && xdotool keyup "$1" || fail "xdotool could not hold $1"
+}
+
+mouse_to() {
+    xdotool mousemove --window "$GAME_WIN" "$1" "$2" || fail "xdotool could not move the mouse"
+}
+
+# Left button held for a moment, so that at least a few frames see it down.
+left_drag_click() {
+    xdotool mousedown 1 && sleep 0.5 && xdotool mouseup 1 || fail "xdotool could not click"
+}
+
+# ---------------------------------------------------------------------------------------------
+# Pictures.
+
+# shot NAME: photographs the game window into $WORK/NN-NAME.png and prints the path.
+shot() {
+    # Numbered through a file: shot runs in a command substitution, a subshell.
+    local count file
+    count=$(( $(cat "$WORK/.shots" 2>/dev/null || echo 0) + 1 ))
+    echo "$count" > "$WORK/.shots"
+    file=$(printf '%s/%03d-%s.png' "$WORK" "$count" "$1")
+    import -window "$GAME_WIN" "$file" 2>/dev/null || fail "cannot photograph the game window ($1)"
+    echo "$file"
+}
+
+# probe MODE FILE X Y W H "R G B" [TOLERANCE]: runs probe.awk over a region of a picture.
+probe() {
+    local mode=$1 file=$2 x=$3 y=$4 w=$5 h=$6 colour=$7 tol=${8:-6}
+    local r g b
+    read -r r g b <<< "$colour"
+    convert "$file" -crop "${w}x${h}+${x}+${y}" +repage -depth 8 txt:- |
+        awk -v mode="$mode" -v r="$r" -v g="$g" -v b="$b" -v tol="$tol" \
+            -v glyphs="$E2E_DIR/glyphs.txt" -f "$E2E_DIR/probe.awk"
+}
+
+# Overlay space runs from -100 to 100 on both axes, whatever the window size.
+overlay_col() { awk -v x="$1" -v w="$WIN_W" 'BEGIN { printf "%d", (x + 100) / 200 * w }'; }
+overlay_row() { awk -v y="$1" -v h="$WIN_H" 'BEGIN { printf "%d", (100 - y) / 200 * h }'; }
+
+# text_span FILE OX OY WIDTH "R G B": "count first last" of the pixels of that colour in the
+# band of the text line whose start is at overlay (OX, OY), WIDTH pixels from a little left of
+# its start. The first column tells one text from another drawn at a different place.
+text_span() {
+    local col row left
+    col=$(overlay_col "$2"); row=$(overlay_row "$3")
+    left=$((col - 12)); [ "$left" -lt 0 ] && left=0
+    probe span "$1" "$left" $((row - 14)) "$4" 19 "$5" | awk -v left="$left" '{
+        if ($1 == 0) print 0, -1, -1; else print $1, $2 + left, $3 + left }'
+}
+
+# has_text FILE OX OY WIDTH "R G B": a line of that colour starts within 3 pixels of the
+# column of overlay x = OX, on the line whose base is at overlay y = OY.
+has_text() {
+    local count first
+    read -r count first _ <<< "$(text_span "$@")"
+    [ "$count" -ge 40 ] && [ "$first" -ge $(($(overlay_col "$2") - 3)) ] && [ "$first" -le $(($(overlay_col "$2") + 3)) ]
+}
+
+# no_text FILE OX OY WIDTH "R G B": hardly a pixel of that colour on that line.
+no_text() {
+    local count
+    read -r count _ <<< "$(text_span "$@")"
+    [ "$count" -lt 10 ]
+}
+
+# read_line FILE OX OY WIDTH "R G B": the text line of that colour starting at overlay
+# (OX, OY), read back glyph by glyph: digits, "-", "." and brackets come out as themselves,
+# other glyphs as "?". A line's glyphs lie between 14 rows above the row of its base and 4 rows
+# below it (the brackets reach that far); lines of the overlay are 19 rows apart.
+read_line() {
+    local col row
+    col=$(( $(overlay_col "$2") - 3 )); row=$(overlay_row "$3")
+    [ "$col" -lt 0 ] && col=0
+    probe text "$1" "$col" $((row - 14)) "$4" 19 "$5" 8
+}
+
+# status_line FILE: the status line at the bottom-left, "<fps> fps, ZEPH rocks! Floor: <n>",
+# drawn in the colour (0.5, 0.5, 1).
+status_line() {
+    read_line "$1" -100 -100 480 "$STATUS_BLUE"
+}
+
+# status_floor FILE: the floor number, the last word of the status line.
+status_floor() {
+    status_line "$1" | awk '{ print $NF }'
+}
+
+# changed_pixels A B: how many pixels of the scene (the window without its bottom text line)
+# differ by more than a few percent between two pictures.
+changed_pixels() {
+    local a="$WORK/.scene-a.png" b="$WORK/.scene-b.png"
+    convert "$1" -crop "${WIN_W}x$((WIN_H - 40))+0+0" +repage "$a" &&
+        convert "$2" -crop "${WIN_W}x$((WIN_H - 40))+0+0" +repage "$b" || fail "cannot crop $1 and $2"
+    # compare prints the count on standard error (in exponent form when it is large).
+    compare -metric AE -fuzz 4% "$a" "$b" null: 2>&1 | awk 'NR == 1 { printf "%d", $1 + 0 }'
+}
+
+# wait_for SECONDS WHAT COMMAND...: photographs the window until COMMAND FILE succeeds on a
+# picture; the last picture's path is in LAST_SHOT. Fails with WHAT when time runs out.
+LAST_SHOT=""
+wait_for() {
+    local seconds=$1 what=$2
+    shift 2
+    local deadline=$((SECONDS + seconds))
+    while true; do
+        game_running || fail "the game ended while waiting for: $what"
+        LAST_SHOT=$(shot "wait") || exit 1
+        if "$@" "$LAST_SHOT"; then
+            return 0
+        fi
+        [ "$SECONDS" -lt "$deadline" ] || fail "not seen within $seconds s: $what (last picture $LAST_SHOT)"
+        sleep 0.2
+    done
+}
+
+# wait_still SECONDS NAME: photographs until two pictures a second apart show the same scene
+# (the cameras have settled); the settled picture's path is in LAST_SHOT.
+wait_still() {
+    local deadline=$((SECONDS + $1)) before after changed
+    before=$(shot "$2") || exit 1
+    while true; do
+        sleep 1
+        after=$(shot "$2") || exit 1
+        changed=$(changed_pixels "$before" "$after")
+        if [ "$changed" -lt 200 ]; then
+            LAST_SHOT=$after
+            return 0
+        fi
+        [ "$SECONDS" -lt "$deadline" ] || fail "the picture did not settle within $1 s ($changed pixels still changing)"
+        before=$after
+    done
+}
+
+# ---------------------------------------------------------------------------------------------
+# The X helper (close requests and the cursor image), built once per scenario.
+
+xhelper() {
+    if [ -z "$XHELPER" ]; then
+        XHELPER="$WORK/xhelper"
+        c++ -O1 -o "$XHELPER" "$E2E_DIR/xhelper.cpp" -lX11 -ldl > "$WORK/xhelper-build.txt" 2>&1 ||
+            fail "cannot build the X helper (see $WORK/xhelper-build.txt)"
+    fi
+    "$XHELPER" "$@"
+}
+
+# Picture predicates for wait_for (the picture's path comes last).
+floor_is() { [ "$(status_floor "$2")" = "$1" ]; }
+floor_above() {
+    local floor
+    floor=$(status_floor "$2")
+    [[ "$floor" =~ ^-?[0-9]+$ ]] && [ "$floor" -gt "$1" ]
+}
+floor_below() {
+    local floor
+    floor=$(status_floor "$2")
+    [[ "$floor" =~ ^-?[0-9]+$ ]] && [ "$floor" -lt "$1" ]
+}
+shows_get_ready() { has_text "$1" -10 0 140 "$WHITE" && no_text "$1" -25 0 180 "$RED"; }
+shows_dead() { has_text "$1" -25 0 180 "$RED" && has_text "$1" -30 -20 320 "$RED"; }
+shows_paused() { has_text "$1" -20 0 180 "$WHITE"; }
+# The help page: its first line ("HELP"), a middle line and its last line ("ESC: Quit").
+shows_help() { has_text "$1" -80 95 240 "$WHITE" && has_text "$1" -80 65 240 "$WHITE" && has_text "$1" -80 35 240 "$WHITE"; }
+shows_no_help() { no_text "$1" -80 95 240 "$WHITE" && no_text "$1" -80 65 240 "$WHITE" && no_text "$1" -80 35 240 "$WHITE"; }
+# The editor overlay: white lines at the left edge from overlay y = 95 down to y = 55.
+shows_editor() { has_text "$1" -100 95 240 "$WHITE" && has_text "$1" -100 75 240 "$WHITE" && has_text "$1" -100 55 240 "$WHITE"; }
+shows_no_editor() { no_text "$1" -100 95 240 "$WHITE" && no_text "$1" -100 75 240 "$WHITE" && no_text "$1" -100 55 240 "$WHITE"; }
+# Standing on floor 7 and playing: the status line reads 7 and "GET READY!" is gone.
+landed_on() { floor_is "$1" "$2" && no_text "$2" -10 0 140 "$WHITE"; }
