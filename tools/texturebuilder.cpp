@@ -117,6 +117,23 @@ void Image::paint(const Shape& shape, Color color, float opacity) {
     constexpr float samplesPerTexel = subSamples * subSamples;
     for (int y = 0; y < rows; ++y) {
         for (int x = 0; x < columns; ++x) {
+            // A coarse look first (corners, edge middles, centre: half a
+            // texel apart, so no painted stroke slips between them); only
+            // texels on a shape's border need every sub-sample.
+            int coarseInside = 0;
+            for (int cy = 0; cy <= 2; ++cy) {
+                for (int cx = 0; cx <= 2; ++cx) {
+                    coarseInside += shape((x + cx * 0.5f) / columns, (y + cy * 0.5f) / rows) ? 1 : 0;
+                }
+            }
+            constexpr int coarseSamples = 9;
+            if (coarseInside == 0) {
+                continue;
+            }
+            if (coarseInside == coarseSamples) {
+                set(x, y, mix(at(x, y), color, opacity));
+                continue;
+            }
             int covered = 0;
             for (int sy = 0; sy < subSamples; ++sy) {
                 for (int sx = 0; sx < subSamples; ++sx) {
