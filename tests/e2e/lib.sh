@@ -90,8 +90,26 @@ e2e_init() {
         command -v "$tool" >/dev/null || fail "the tool '$tool' is not installed"
     done
     [ -n "${DISPLAY:-}" ] || fail "no DISPLAY: run through scripts/test or xvfb-run"
-    xdotool getdisplaygeometry >/dev/null 2>&1 || fail "cannot reach the X display $DISPLAY"
+    x xdotool getdisplaygeometry >/dev/null 2>&1 || fail "cannot reach the X display $DISPLAY"
     log "scratch folder $WORK, display $DISPLAY"
+}
+
+# x COMMAND...: runs an X client tool (xdotool, import, the X helper). Under a heavily loaded
+# Xvfb a new client's connection is now and then refused; a tool that could not open the
+# display did nothing yet, so it is simply tried again.
+x() {
+    local attempt status errors="$WORK/.x-errors.$BASHPID"
+    for attempt in 1 2 3 4 5; do
+        "$@" 2> "$errors"
+        status=$?
+        if [ "$status" -eq 0 ] || ! grep -qiE "open (the x )?display|open x server" "$errors"; then
+            break
+        fi
+        sleep 0.5
+    done
+    cat "$errors" >&2
+    rm -f "$errors"
+    return "$status"
 }
 
 # program NAME: path of a shipped program in the build folder.
@@ -270,37 +288,50 @@ shipped_data() {
 # background, with its output in RUNDIR/stdout.txt and stderr.txt, ended after SECONDS at the
 # latest; waits for its window and gives it the keyboard focus. Sets GAME_PID, GAME_WIN.
 start_game() {
-    local exe="$1" limit="${3:-200}"
+    local exe="$1" limit="${3:-200}" attempt
     GAME_RUN="$2"
-    GAME_STATUS=""
-    (cd "$GAME_RUN" && exec timeout -k 5 "$limit" "$exe" > stdout.txt 2> stderr.txt) &
-    GAME_PID=$!
-    STARTED_GROUPS+=("$GAME_PID")
-    log "started $(basename "$exe") (pid $GAME_PID) in $GAME_RUN"
-    find_window
+    for attempt in 1 2 3; do
+        GAME_STATUS=""
+        (cd "$GAME_RUN" && exec timeout -k 5 "$limit" "$exe" > stdout.txt 2> stderr.txt) &
+        GAME_PID=$!
+        STARTED_GROUPS+=("$GAME_PID")
+        log "started $(basename "$exe") (pid $GAME_PID) in $GAME_RUN"
+        find_window && break
+        # The same refused connection as in x(): SDL could not open the display.
+        log "the game could not connect to the X server; starting it again"
+        wait "$GAME_PID"
+        [ "$attempt" -lt 3 ] || fail "the game could not connect to the X server three times"
+        sleep 1
+    done
     focus_game
 }
 
-# Waits (at most a minute) for exactly one window with the game's caption.
+# Waits (at most a minute) for exactly one window with the game's caption. Returns 1 when the
+# game ended because it could not open the display.
 find_window() {
     local i ids count
     GAME_WIN=""
     for i in $(seq 1 300); do
-        ids=$(xdotool search --name "^${CAPTION}\$" 2>/dev/null || true)
+        ids=$(x xdotool search --name "^${CAPTION}\$" 2>/dev/null || true)
         count=$(printf '%s\n' "$ids" | grep -c . || true)
         if [ "$count" -eq 1 ]; then
             GAME_WIN=$ids
             return 0
         fi
         [ "$count" -gt 1 ] && fail "$count windows captioned '$CAPTION' on $DISPLAY: another game is running there"
-        game_running || fail "the game ended before its window appeared"
+        if ! game_running; then
+            if grep -qi "x11 display" "$GAME_RUN/stdout.txt" "$GAME_RUN/stderr.txt" 2>/dev/null; then
+                return 1
+            fi
+            fail "the game ended before its window appeared"
+        fi
         sleep 0.2
     done
     fail "no window captioned '$CAPTION' within a minute"
 }
 
 focus_game() {
-    xdotool windowfocus --sync "$GAME_WIN" 2>/dev/null || fail "cannot give the game window the focus"
+    x xdotool windowfocus --sync "$GAME_WIN" 2>/dev/null || fail "cannot give the game window the focus"
 }
 
 game_running() {
@@ -308,7 +339,7 @@ game_running() {
 }
 
 window_exists() {
-    xdotool getwindowname "$1" >/dev/null 2>&1
+    x xdotool getwindowname "$1" >/dev/null 2>&1
 }
 
 # wait_exit SECONDS: waits for the game to end by itself; sets GAME_STATUS (its exit status;
@@ -348,22 +379,23 @@ expect_no_sanitizer_report() {
 
 press() {
     focus_game
-    xdotool key --delay 60 "$@" || fail "xdotool could not send the keys $*"
+    x xdotool key --delay 60 "$@" || fail "xdotool could not send the keys $*"
 }
 
 # hold KEY SECONDS: keeps a key down for a while (the game reads held keys every frame).
 hold() {
     focus_game
-    xdotool keydown "$1" && sleep "$2" && xdotool keyup "$1" || fail "xdotool could not hold $1"
+    x xdotool keydown "$1" && sleep "$2" && x xdotool keyup "$1" || fail "xdotool could not hold $1"
 }
 
 mouse_to() {
-    xdotool mousemove --window "$GAME_WIN" "$1" "$2" || fail "xdotool could not move the mouse"
+    x xdotool mousemove --window "$GAME_WIN" "$1" "$2" || fail "xdotool could not move the mouse"
 }
 
-# Left button held for a moment, so that at least a few frames see it down.
-left_drag_click() {
-    xdotool mousedown 1 && sleep 0.5 && xdotool mouseup 1 || fail "xdotool could not click"
+# click BUTTON: the button (1 left, 2 middle, 3 right) held for a moment, so that a few frames
+# see it down (the game reads the buttons' state once per frame).
+click() {
+    x xdotool mousedown "$1" && sleep 0.5 && x xdotool mouseup "$1" || fail "xdotool could not click button $1"
 }
 
 # ---------------------------------------------------------------------------------------------
@@ -376,7 +408,7 @@ shot() {
     count=$(( $(cat "$WORK/.shots" 2>/dev/null || echo 0) + 1 ))
     echo "$count" > "$WORK/.shots"
     file=$(printf '%s/%03d-%s.png' "$WORK" "$count" "$1")
-    import -window "$GAME_WIN" "$file" 2>/dev/null || fail "cannot photograph the game window ($1)"
+    x import -window "$GAME_WIN" "$file" 2>/dev/null || fail "cannot photograph the game window ($1)"
     echo "$file"
 }
 
@@ -435,6 +467,12 @@ read_line() {
 # drawn in the colour (0.5, 0.5, 1).
 status_line() {
     read_line "$1" -100 -100 480 "$STATUS_BLUE"
+}
+
+# line_number FILE OX OY WIDTH "R G B": the first whole number on a text line read back with
+# read_line ("Current tile 3 (Insert/Del)" gives 3).
+line_number() {
+    read_line "$@" | awk '{ for (i = 1; i <= NF; i++) if ($i ~ /^-?[0-9]+$/) { print $i; exit } }'
 }
 
 # status_floor FILE: the floor number, the last word of the status line.
@@ -497,7 +535,7 @@ xhelper() {
         c++ -O1 -o "$XHELPER" "$E2E_DIR/xhelper.cpp" -lX11 -ldl > "$WORK/xhelper-build.txt" 2>&1 ||
             fail "cannot build the X helper (see $WORK/xhelper-build.txt)"
     fi
-    "$XHELPER" "$@"
+    x "$XHELPER" "$@"
 }
 
 # Picture predicates for wait_for (the picture's path comes last).

@@ -16,9 +16,9 @@ fixture_tower "$run" solid
 start_game "$(program vertigon-windowed)" "$run"
 
 step "the window"
-name=$(xdotool getwindowname "$GAME_WIN")
+name=$(x xdotool getwindowname "$GAME_WIN")
 [ "$name" = "$CAPTION" ] || fail "the window is captioned '$name', not '$CAPTION'"
-geometry=$(xdotool getwindowgeometry "$GAME_WIN" | awk '/Geometry:/ { print $2 }')
+geometry=$(x xdotool getwindowgeometry "$GAME_WIN" | awk '/Geometry:/ { print $2 }')
 [ "$geometry" = "${WIN_W}x${WIN_H}" ] || fail "the window is $geometry, not ${WIN_W}x${WIN_H}"
 
 step "the player lands on floor 7"
