@@ -1,0 +1,285 @@
+#include "app/game.h"
+#include "characters/enemy.h"
+#include "support/fixtures.h"
+#include "support/gl_window.h"
+#include "support/temp_data.h"
+#include "tower_view.h"
+#include "world/map.h"
+#include "world/world.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace testing_support;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The real World over real content files, with a Game (never started) for the state.
+class Tower : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ensureGlWindow();
+        writeStandardContent(dir);
+        game = std::make_unique<Game>(PresetWindowedBasic);
+        theGame = game.get();
+    }
+    void TearDown() override
+    {
+        game.reset();
+        theGame = nullptr;
+    }
+
+    World& build(int32_t stateAtLoad = StateGetReady)
+    {
+        game->state = stateAtLoad;
+        game->world = std::make_unique<World>(WorldFile);
+        return *game->world;
+    }
+    World& build(const std::vector<std::string>& levels, int32_t stateAtLoad = StateGetReady)
+    {
+        writeTower(dir, levels);
+        return build(stateAtLoad);
+    }
+
+    TempDataDir dir;
+    std::unique_ptr<Game> game;
+};
+
+TEST_F(Tower, WorldFileGivesTheNumberOfLevels)
+{
+    // Level k's file is k + 1 cells wide, so each level shows which file it came from.
+    for (int k = 0; k < 3; ++k)
+        dir.write(World::levelFileName(k), filledLevelText(k + 1, 1, TileBase));
+    struct Case {
+        const char* name;
+        const char* text; // null: no world file
+        int32_t levels;
+    };
+    const Case cases[] = {
+        {"a count", "3\n", 3},
+        {"a count followed by other text", "3 levels, then 7 more\n", 3},
+        {"a count after blank lines and tabs", "\n\n\t 3", 3},
+        {"a smaller count", "2", 2},
+        {"missing", nullptr, 0},
+        {"empty", "", 0},
+        {"no number", "three\n", 0},
+        {"zero", "0\n", 0},
+        {"negative", "-2\n", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(WorldFile);
+        if (c.text != nullptr)
+            dir.write(WorldFile, c.text);
+        World& world = build();
+        ASSERT_EQ(world.levelCount(), c.levels);
+        for (int32_t k = 0; k < c.levels; ++k) {
+            const Map* level = world.level(k);
+            ASSERT_NE(level, nullptr);
+            EXPECT_EQ(level->levelIndex, k);
+            EXPECT_EQ(level->fileName, World::levelFileName(k));
+            EXPECT_EQ(level->width, k + 1);
+            EXPECT_EQ(level->world, &world);
+        }
+        EXPECT_EQ(world.level(c.levels), nullptr);
+        EXPECT_EQ(world.level(-1), nullptr);
+    }
+}
+
+TEST_F(Tower, LevelFileNamesHaveAtLeastThreeDigits)
+{
+    struct Case {
+        int32_t level;
+        const char* name;
+    };
+    const Case cases[] = {{0, "data/level000.map"},   {7, "data/level007.map"},    {42, "data/level042.map"},
+                          {999, "data/level999.map"}, {1000, "data/level1000.map"}, {12345, "data/level12345.map"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(World::levelFileName(c.level), c.name);
+}
+
+TEST_F(Tower, SharedMeshesComeFromTheirFilesInCodeOrder)
+{
+    const char* const tileFiles[] = {"basetile", "icetile",   "uptile",  "downtile",
+                                     "lefttile", "righttile", "magtile", "savetile"};
+    const char* const itemFiles[] = {"jump", "evilguy", "savep"};
+    // Each attribute file names its own mesh, so the loaded mesh tells where it came from.
+    for (const char* name : tileFiles)
+        dir.write(std::string("data/") + name + ".mshattr", std::string("source ") + name + "\n");
+    for (const char* name : itemFiles)
+        dir.write(std::string("data/") + name + ".mshattr", std::string("source ") + name + "\n");
+    dir.write("data/towersection.mshattr", "source towersection\n");
+
+    World& world = build({filledLevelText(2, 2, TileBase)});
+    ASSERT_EQ(world.tileMeshes.size(), 8u);
+    ASSERT_EQ(world.itemMeshes.size(), 3u);
+    for (size_t i = 0; i < 8; ++i)
+        EXPECT_EQ(world.tileMeshes[i]->attributes["source"], tileFiles[i]) << "tile code " << i + 1;
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(world.itemMeshes[i]->attributes["source"], itemFiles[i]) << "item code " << i + 1;
+    ASSERT_NE(world.towerSection, nullptr);
+    EXPECT_EQ(world.towerSection->attributes["source"], "towersection");
+    // A level draws with the World's own lists.
+    EXPECT_EQ(&world.level(0)->tileMeshes, &world.tileMeshes);
+    EXPECT_EQ(&world.level(0)->itemMeshes, &world.itemMeshes);
+}
+
+// A 3 x 3 level of base tiles with a save point on (0, 0) and an enemy marker on (2, 2).
+std::string markedLevel()
+{
+    return levelText(3, 3, std::vector<int>(9, TileBase), {ItemSavePoint, 0, 0, 0, 0, 0, 0, 0, ItemEnemy});
+}
+
+// Where the enemy of a marked level on level k stands when fresh.
+Vector3 markerSpot(int32_t k)
+{
+    return Vector3{100.0f * (2 - 1.5f), static_cast<float>(FloorHeight * k), 100.0f * (2 - 1.5f)};
+}
+
+void expectAt(const Object* o, const Vector3& p)
+{
+    EXPECT_FLOAT_EQ(o->position.x, p.x);
+    EXPECT_FLOAT_EQ(o->position.y, p.y);
+    EXPECT_FLOAT_EQ(o->position.z, p.z);
+}
+
+TEST_F(Tower, EnemiesJoinTheWorldLevelByLevelOnTheirFloors)
+{
+    World& world = build(std::vector<std::string>(3, markedLevel()));
+    ASSERT_EQ(world.children.size(), 3u);
+    for (int32_t k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        ASSERT_EQ(world.level(k)->enemies.size(), 1u);
+        EXPECT_EQ(world.children[static_cast<size_t>(k)], world.level(k)->enemies[0].get());
+        expectAt(world.children[static_cast<size_t>(k)], markerSpot(k));
+        EXPECT_EQ(world.level(k)->getCell(2, 2, LayerItems), ItemNone);
+    }
+}
+
+TEST_F(Tower, ReloadFromReadsBackOnlyTheLevelsFromFirstUp)
+{
+    constexpr int32_t Levels = 5;
+    World& world = build(std::vector<std::string>(Levels, markedLevel()));
+    // Play changes every level: a consumed save point, a changed tile, a moved enemy.
+    auto play = [&] {
+        for (int32_t k = 0; k < Levels; ++k) {
+            Map& level = *world.level(k);
+            level.setCell(0, 0, LayerItems, ItemNone);
+            level.setCell(1, 1, LayerTiles, TileIce);
+            level.enemies[0]->position.x = -123.0f;
+        }
+    };
+    auto changed = [&](int32_t k) {
+        const Map& level = *world.level(k);
+        return level.getCell(0, 0, LayerItems) == ItemNone && level.getCell(1, 1, LayerTiles) == TileIce &&
+               level.enemies.size() == 1 && level.enemies[0]->position.x == -123.0f;
+    };
+    auto fresh = [&](int32_t k) {
+        const Map& level = *world.level(k);
+        return level.getCell(0, 0, LayerItems) == ItemSavePoint && level.getCell(1, 1, LayerTiles) == TileBase &&
+               level.enemies.size() == 1 && level.enemies[0]->position.x == markerSpot(k).x;
+    };
+
+    play();
+    world.reloadFrom(2);
+    EXPECT_TRUE(changed(0));
+    EXPECT_TRUE(changed(1));
+    for (int32_t k = 2; k < Levels; ++k)
+        EXPECT_TRUE(fresh(k)) << "level " << k;
+    // Every enemy is in the World exactly once, the kept ones first.
+    ASSERT_EQ(world.children.size(), static_cast<size_t>(Levels));
+    for (int32_t k = 0; k < Levels; ++k)
+        EXPECT_EQ(world.children[static_cast<size_t>(k)], world.level(k)->enemies[0].get());
+
+    play();
+    const std::vector<Object*> before = world.children;
+    world.reloadFrom(Levels);
+    for (int32_t k = 0; k < Levels; ++k)
+        EXPECT_TRUE(changed(k)) << "level " << k;
+    EXPECT_EQ(world.children, before);
+}
+
+TEST_F(Tower, EditorSeesMarkersAndLeavingItBringsBackOneEnemyEach)
+{
+    World& world = build(std::vector<std::string>(3, markedLevel()));
+    game->state = StateEditor;
+    world.reloadFrom(0);
+    EXPECT_TRUE(world.children.empty());
+    for (int32_t k = 0; k < 3; ++k) {
+        EXPECT_TRUE(world.level(k)->enemies.empty());
+        EXPECT_EQ(world.level(k)->getCell(2, 2, LayerItems), ItemEnemy);
+    }
+
+    game->state = StateGetReady;
+    world.reloadFrom(0);
+    ASSERT_EQ(world.children.size(), 3u);
+    for (int32_t k = 0; k < 3; ++k)
+        expectAt(world.children[static_cast<size_t>(k)], markerSpot(k));
+}
+
+TEST_F(Tower, SaveAllRewritesEveryLevelEditedOrNot)
+{
+    // Files in a layout the game would never write, so any rewrite shows.
+    const std::vector<std::string> oneLine = {"2 1 2 1 2 0 3", "2 1 2 4 5 2 0", "1 1 2 8 1"};
+    World& world = build(oneLine, StateEditor);
+    world.level(1)->setCell(0, 0, LayerTiles, TileMagnet);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(world.saveAll());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(dir.read("data/level000.map"), "2 1 2\n1 2 \n\n0 3 \n\n");
+    EXPECT_EQ(dir.read("data/level001.map"), "2 1 2\n7 5 \n\n2 0 \n\n");
+    EXPECT_EQ(dir.read("data/level002.map"), "1 1 2\n8 \n\n1 \n\n");
+}
+
+TEST_F(Tower, SaveAllSavesTheOthersAndSaysSoWhenALevelCannotBeSaved)
+{
+    World& world = build({"1 1 2 1 0", "1 1 2 2 0", "1 1 2 3 0"}, StateEditor);
+    // Something took level 1's place on disk: a folder with a file in it.
+    fs::remove("data/level001.map");
+    dir.write("data/level001.map/keep", "kept");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(world.saveAll());
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("data/level001.map"), std::string::npos) << err;
+    EXPECT_EQ(dir.read("data/level000.map"), "1 1 2\n1 \n\n0 \n\n");
+    EXPECT_EQ(dir.read("data/level002.map"), "1 1 2\n3 \n\n0 \n\n");
+    EXPECT_EQ(dir.read("data/level001.map/keep"), "kept");
+}
+
+TEST_F(Tower, TowerSectionsStandAtNineteenHeightsWhateverTheLevelCount)
+{
+    using namespace tower_view;
+    // A short section, so that each drawn section shows as its own band with a gap above.
+    constexpr float SectionHeight = 100.0f;
+    dir.write("data/towersection.msh", boxMeshText(20.0f, SectionHeight, 20.0f));
+    constexpr double UnitsPerPixel = 20.0;
+    constexpr double ViewCentreY = -300.0;
+
+    for (const int32_t levels : {0, 1, 5}) {
+        SCOPED_TRACE(testing::Message() << levels << " levels");
+        // Tiles only: seen exactly edge-on from the side, they hide nothing.
+        World& world = build(std::vector<std::string>(static_cast<size_t>(levels), filledLevelText(4, 4, TileBase)));
+        game->state = StatePlaying;
+        lookFromSide(UnitsPerPixel, ViewCentreY);
+        RenderContext ctx;
+        ctx.game = game.get();
+        world.render(&ctx);
+        glFinish();
+
+        // Wherever a section could start, from two below the lowest to two above the highest.
+        for (int y = -7200; y <= 6000; y += 600) {
+            SCOPED_TRACE(testing::Message() << "section at y = " << y);
+            const bool drawn = y >= -6000 && y <= 4800;
+            EXPECT_EQ(colourAt(pixelOver(0.0, y + SectionHeight / 2, 0.0)), drawn ? TowerGrey : Black);
+            EXPECT_EQ(colourAt(pixelOver(0.0, y + 2.5 * SectionHeight, 0.0)), Black);
+        }
+    }
+}
+
+} // namespace
