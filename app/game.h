@@ -57,6 +57,8 @@ public:
     void frame();
     // One frame with the given step and input: the frame's update (or editor step) and render.
     void runFrame(float step, const FrameInput& input);
+    // The update half of a frame alone: the game's logic without drawing.
+    void updateFrame(float step, const FrameInput& input);
 
     // Keys (game_keys.cpp).
     void handleKey(int32_t key, int32_t modifiers);
