@@ -10,7 +10,7 @@
 // The levels are built around this route (tools/levels.cpp):
 //   start  fall from (0, 3800, 0) onto the plaza of level 7
 //   7      walk three cells up to the booster, jump
-//   8      left over the ice bridge onto the save point, four cells down,
+//   8      land on the save point, left over the ice bridge, four cells down,
 //          then right onto the belt; it runs into the booster, where the
 //          belt beyond it running back stops the ride
 //   9      two cells right over the save point, up through the magnets onto
@@ -63,8 +63,8 @@ inline constexpr ClimbStep climbRoute[] = {
     climbsteps::jump(),
     climbsteps::rest(climbsteps::flight),
 
-    // Level 8: four cells left across the ice onto the save point, four
-    // down, then right onto the belt, which carries on to the booster.
+    // Level 8 (landing on its save point): four cells left across the ice,
+    // four down, then right onto the belt, which carries on to the booster.
     climbsteps::holdLeft(4 * climbsteps::secondsPerCell),
     climbsteps::rest(climbsteps::settle),
     climbsteps::holdDown(4 * climbsteps::secondsPerCell),

@@ -173,15 +173,15 @@ std::vector<Level> designLevels() {
         "..............",
     }));
 
-    // 8, Ice bridge: left over an ice bridge to the save point, down the
-    // edge, then onto the belt that runs right into the booster (the belt
+    // 8, Ice bridge: land on the save point, go left over an ice bridge, down
+    // the edge, then onto the belt that runs right into the booster (the belt
     // beyond it runs back, so riders stop on the booster).
     levels.push_back(Level::fromRows("8 ice bridge", {
         "..............",
         ".#E...........",
         "..............",
         "...#..###.....",
-        "...P~~###.....",
+        "...S~~#P#.....",
         "...#..###.....",
         "...#..........",
         "...#..........",
