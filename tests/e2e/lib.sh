@@ -94,9 +94,10 @@ e2e_init() {
     log "scratch folder $WORK, display $DISPLAY"
 }
 
-# x COMMAND...: runs an X client tool (xdotool, import, the X helper). Under a heavily loaded
-# Xvfb a new client's connection is now and then refused; a tool that could not open the
-# display did nothing yet, so it is simply tried again.
+# x COMMAND...: runs an X client tool (xdotool, import, the X helper). An X server started
+# without -noreset (xvfb-run's default) resets whenever its last client leaves and refuses
+# connections meanwhile; a tool that could not open the display did nothing yet, so it is
+# simply tried again.
 x() {
     local attempt status errors="$WORK/.x-errors.$BASHPID"
     for attempt in 1 2 3 4 5; do
@@ -297,13 +298,34 @@ start_game() {
         STARTED_GROUPS+=("$GAME_PID")
         log "started $(basename "$exe") (pid $GAME_PID) in $GAME_RUN"
         find_window && break
-        # The same refused connection as in x(): SDL could not open the display.
+        # The same refused connection as in x(): SDL could not open the display (or, without
+        # it, fell back to a video driver that has no OpenGL).
         log "the game could not connect to the X server; starting it again"
         wait "$GAME_PID"
         [ "$attempt" -lt 3 ] || fail "the game could not connect to the X server three times"
         sleep 1
     done
     focus_game
+}
+
+# run_to_end PROGRAM RUNDIR [SECONDS]: runs the program in RUNDIR until it ends by itself
+# (within SECONDS); its exit status is in GAME_STATUS, its output in RUNDIR/stdout.txt and
+# stderr.txt.
+run_to_end() {
+    local exe="$1" limit="${3:-60}" attempt
+    GAME_RUN="$2"
+    for attempt in 1 2 3; do
+        GAME_STATUS=""
+        (cd "$GAME_RUN" && exec timeout -k 5 "$limit" "$exe" > stdout.txt 2> stderr.txt) &
+        GAME_PID=$!
+        STARTED_GROUPS+=("$GAME_PID")
+        log "started $(basename "$exe") (pid $GAME_PID) in $GAME_RUN"
+        wait_exit $((limit + 10)) || fail "the game did not end by itself"
+        grep -qiE "x11 display|opengl not available" "$GAME_RUN/stdout.txt" "$GAME_RUN/stderr.txt" || return 0
+        log "the game could not connect to the X server; starting it again"
+        sleep 1
+    done
+    fail "the game could not connect to the X server three times"
 }
 
 # Waits (at most a minute) for exactly one window with the game's caption. Returns 1 when the
@@ -320,7 +342,7 @@ find_window() {
         fi
         [ "$count" -gt 1 ] && fail "$count windows captioned '$CAPTION' on $DISPLAY: another game is running there"
         if ! game_running; then
-            if grep -qi "x11 display" "$GAME_RUN/stdout.txt" "$GAME_RUN/stderr.txt" 2>/dev/null; then
+            if grep -qiE "x11 display|opengl not available" "$GAME_RUN/stdout.txt" "$GAME_RUN/stderr.txt" 2>/dev/null; then
                 return 1
             fi
             fail "the game ended before its window appeared"
