@@ -148,6 +148,12 @@ void Game::frame()
 
 void Game::runFrame(float step, const FrameInput& input)
 {
+    updateFrame(step, input);
+    render();
+}
+
+void Game::updateFrame(float step, const FrameInput& input)
+{
     const float dt = std::min(step, MaxFrameStep);
     if (state == StateEditor) {
         editorStep(dt, input);
@@ -157,5 +163,4 @@ void Game::runFrame(float step, const FrameInput& input)
         if (player->position.y < FallLimit)
             state = StateDead;
     }
-    render();
 }

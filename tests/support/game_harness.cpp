@@ -23,6 +23,12 @@ void GameHarness::frame(float step)
     gamePtr->runFrame(step, input);
 }
 
+void GameHarness::update(float step)
+{
+    input.keys = keys;
+    gamePtr->updateFrame(step, input);
+}
+
 void GameHarness::frames(int count, float step)
 {
     for (int i = 0; i < count; ++i)

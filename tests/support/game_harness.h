@@ -25,6 +25,8 @@ public:
     // Runs whole frames with the keys held now and the mouse as set.
     void frame(float step = DefaultStep);
     void frames(int count, float step = DefaultStep);
+    // The update half of a frame only (no drawing), for long runs of the game's logic.
+    void update(float step = DefaultStep);
     // Runs frames until done() is true or maxFrames have run; true when done.
     template <class Done> bool runUntil(Done done, int maxFrames, float step = DefaultStep)
     {
