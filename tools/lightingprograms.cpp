@@ -66,7 +66,7 @@ END
 )";
 
 // Fragment stage: Blinn-Phong for three point lights, each faded smoothly
-// to nothing at its reach, over a small ambient, times the texture.
+// with distance (to half strength at its reach), over an ambient, times the texture.
 //   program.local[0..2] light colour (r, g, b) and reach in w
 //   program.local[3]    specular colour (r, g, b) and exponent in w
 const char* const fragmentProgram = R"(!!ARBfp1.0
@@ -75,7 +75,7 @@ PARAM light0 = program.local[0];
 PARAM light1 = program.local[1];
 PARAM light2 = program.local[2];
 PARAM specularColour = program.local[3];
-PARAM ambient = { 0.2, 0.2, 0.22, 1.0 };
+PARAM ambient = { 0.3, 0.3, 0.32, 1.0 };
 PARAM one = { 1.0, 1.0, 1.0, 1.0 };
 TEMP base, normal, toEye, toLight, halfway, terms, fade, diffuse, specular, scratch;
 
@@ -98,8 +98,9 @@ RSQ scratch.y, scratch.x;
 MUL toLight.xyz, fragment.texcoord[2], scratch.y;
 MUL scratch.z, scratch.x, scratch.y;
 RCP scratch.w, light0.w;
-MAD_SAT fade.x, -scratch.z, scratch.w, one.x;
-MUL fade.x, fade.x, fade.x;
+MUL fade.x, scratch.z, scratch.w;
+MAD fade.x, fade.x, fade.x, one.x;
+RCP fade.x, fade.x;
 ADD halfway.xyz, toLight, toEye;
 DP3 scratch.x, halfway, halfway;
 RSQ scratch.x, scratch.x;
@@ -117,8 +118,9 @@ RSQ scratch.y, scratch.x;
 MUL toLight.xyz, fragment.texcoord[3], scratch.y;
 MUL scratch.z, scratch.x, scratch.y;
 RCP scratch.w, light1.w;
-MAD_SAT fade.x, -scratch.z, scratch.w, one.x;
-MUL fade.x, fade.x, fade.x;
+MUL fade.x, scratch.z, scratch.w;
+MAD fade.x, fade.x, fade.x, one.x;
+RCP fade.x, fade.x;
 ADD halfway.xyz, toLight, toEye;
 DP3 scratch.x, halfway, halfway;
 RSQ scratch.x, scratch.x;
@@ -136,8 +138,9 @@ RSQ scratch.y, scratch.x;
 MUL toLight.xyz, fragment.texcoord[4], scratch.y;
 MUL scratch.z, scratch.x, scratch.y;
 RCP scratch.w, light2.w;
-MAD_SAT fade.x, -scratch.z, scratch.w, one.x;
-MUL fade.x, fade.x, fade.x;
+MUL fade.x, scratch.z, scratch.w;
+MAD fade.x, fade.x, fade.x, one.x;
+RCP fade.x, fade.x;
 ADD halfway.xyz, toLight, toEye;
 DP3 scratch.x, halfway, halfway;
 RSQ scratch.x, scratch.x;
