@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class Camera;
 class FrameTimer;
@@ -76,6 +77,8 @@ public:
     void setupLights();
     void setupLightingPrograms();
     void drawOverlay();
+    // The status line under every state: frame rate and the player's floor.
+    std::string statusLine() const;
 
     // Level editor (game_editor.cpp).
     void editorStep(float dt, const FrameInput& input);

@@ -18,7 +18,10 @@ constexpr int32_t EditorCameraLevels = 2;
 constexpr float EditorCameraDrop = 10.0f;
 constexpr Vector3 FloorNormal{0.0f, 1.0f, 0.0f};
 
+// The overlay runs down the left edge, one line every EditorLineSpacing overlay units.
 constexpr float EditorTextX = -100.0f;
+constexpr float EditorTextTop = 95.0f;
+constexpr float EditorLineSpacing = 5.0f;
 
 bool held(const uint8_t* keys, SDLKey key)
 {
@@ -92,13 +95,15 @@ void Game::drawEditorOverlay()
 {
     const Map* level = world->level(editedLevel);
     glColor3f(1.0f, 1.0f, 1.0f);
-    drawText(EditorTextX, 95, "EDITOR MODE");
-    drawText(EditorTextX, 90, "Editing level %d (PgUp/PgDn)", editedLevel);
-    drawText(EditorTextX, 85, "Current tile %d (Insert/Del)", currentTile);
-    drawText(EditorTextX, 80, "Current item %d (Home/End)", currentItem);
-    drawText(EditorTextX, 75, "Hide inactive levels (Return): %s", onOff(hideInactiveLevels));
-    drawText(EditorTextX, 70, "Edit items (Space): %s", onOff(editItems));
-    drawText(EditorTextX, 65, "ESC to exit / Ctrl-S to save");
-    drawText(EditorTextX, 60, "Right click is the tile picker");
-    drawText(EditorTextX, 55, "(%d %d)", level ? level->cursorX : 0, level ? level->cursorZ : 0);
+    float y = EditorTextTop;
+    auto nextLine = [&y] { return y -= EditorLineSpacing; };
+    drawText(EditorTextX, y, "EDITOR MODE");
+    drawText(EditorTextX, nextLine(), "Editing level %d (PgUp/PgDn)", editedLevel);
+    drawText(EditorTextX, nextLine(), "Current tile %d (Insert/Del)", currentTile);
+    drawText(EditorTextX, nextLine(), "Current item %d (Home/End)", currentItem);
+    drawText(EditorTextX, nextLine(), "Hide inactive levels (Return): %s", onOff(hideInactiveLevels));
+    drawText(EditorTextX, nextLine(), "Edit items (Space): %s", onOff(editItems));
+    drawText(EditorTextX, nextLine(), "ESC to exit / Ctrl-S to save");
+    drawText(EditorTextX, nextLine(), "Right click is the tile picker");
+    drawText(EditorTextX, nextLine(), "(%d %d)", level ? level->cursorX : 0, level ? level->cursorZ : 0);
 }

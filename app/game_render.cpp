@@ -10,6 +10,7 @@
 
 #include <SDL.h>
 
+#include <cstdio>
 #include <cstring>
 
 // The rendering pass: the scene through the active camera, lit by two fixed-function
@@ -68,9 +69,37 @@ const OverlayLine HelpLines[] = {
     {35, "ESC: Quit"},
 };
 
-void setColour(float r, float g, float b)
+struct Colour {
+    float r, g, b;
+};
+constexpr Colour TextWhite{1.0f, 1.0f, 1.0f};
+constexpr Colour TextRed{1.0f, 0.0f, 0.0f};
+constexpr Colour StatusBlue{0.5f, 0.5f, 1.0f};
+
+// One fixed line of a state's overlay.
+struct StateText {
+    float x, y;
+    const char* text;
+};
+const StateText PausedText{-20, 0, "GAME PAUSED"};
+const StateText DeadText{-25, 0, "YOU'RE DEAD!"};
+const StateText RestartText{-30, -20, "PRESS SPACE TO START AGAIN"};
+const StateText GetReadyText{-10, 0, "GET READY!"};
+// The message line is centred roughly: one unit left per character, on the middle row.
+constexpr float MessageY = 0.0f;
+// The status line sits in the bottom-left corner.
+constexpr float StatusX = -100.0f;
+constexpr float StatusY = -100.0f;
+
+void setColour(const Colour& colour)
 {
-    glColor3f(r, g, b);
+    glColor3f(colour.r, colour.g, colour.b);
+}
+
+void drawStateText(const Colour& colour, const StateText& line)
+{
+    setColour(colour);
+    drawText(line.x, line.y, "%s", line.text);
 }
 }
 
@@ -177,32 +206,30 @@ void Game::drawOverlay()
     if (state == StateEditor)
         drawEditorOverlay();
     if (state == StatePlaying && showHelp) {
-        setColour(1, 1, 1);
+        setColour(TextWhite);
         for (const OverlayLine& line : HelpLines)
             drawText(HelpX, line.y, "%s", line.text);
     }
-    if (state == StatePaused) {
-        setColour(1, 1, 1);
-        drawText(-20, 0, "GAME PAUSED");
-    }
-    if (state == StateDying || state == StateDead) {
-        setColour(1, 0, 0);
-        drawText(-25, 0, "YOU'RE DEAD!");
-    }
-    if (state == StateDead) {
-        setColour(1, 0, 0);
-        drawText(-30, -20, "PRESS SPACE TO START AGAIN");
-    }
+    if (state == StatePaused)
+        drawStateText(TextWhite, PausedText);
+    if (state == StateDying || state == StateDead)
+        drawStateText(TextRed, DeadText);
+    if (state == StateDead)
+        drawStateText(TextRed, RestartText);
     if (state == StatePlaying && message != nullptr) {
-        // One overlay unit left of the centre per character.
-        setColour(1, 1, 1);
-        drawText(-static_cast<float>(std::strlen(message)), 0, "%s", message);
+        setColour(TextWhite);
+        drawText(-static_cast<float>(std::strlen(message)), MessageY, "%s", message);
     }
-    if (state == StateGetReady) {
-        setColour(1, 1, 1);
-        drawText(-10, 0, "GET READY!");
-    }
-    setColour(0.5f, 0.5f, 1);
-    drawText(-100, -100, "%.1f fps, ZEPH rocks! Floor: %d", static_cast<double>(timer->fps),
-             levelIndexOf(player->position.y));
+    if (state == StateGetReady)
+        drawStateText(TextWhite, GetReadyText);
+    setColour(StatusBlue);
+    drawText(StatusX, StatusY, "%s", statusLine().c_str());
+}
+
+std::string Game::statusLine() const
+{
+    char line[MaxTextLength + 1];
+    std::snprintf(line, sizeof line, "%.1f fps, ZEPH rocks! Floor: %d", static_cast<double>(timer->fps),
+                  levelIndexOf(player->position.y));
+    return line;
 }

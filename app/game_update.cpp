@@ -20,7 +20,8 @@ constexpr float Slack = 80.0f;            // mode 1: no pull within this distanc
 constexpr float LeastPull = 0.0001f;      // mode 1: smaller pulls are not applied
 constexpr float Damping = 5.0f;           // mode 1: velocity loss per second
 constexpr int32_t ChaseMode = 1;
-constexpr double DegreesToRadians = 3.141592653589793 / 180.0;
+constexpr double Pi = 3.141592653589793;
+constexpr double HalfTurnDegrees = 180.0;
 
 bool held(const uint8_t* keys, SDLKey key)
 {
@@ -46,7 +47,7 @@ void Game::updateScene(float dt, const uint8_t* keys)
 void Game::updateFollowCamera(float dt, const uint8_t* keys)
 {
     const Vector3 p = player->position;
-    const float heading = stored(player->rotation.y * DegreesToRadians);
+    const float heading = stored(player->rotation.y * Pi / HalfTurnDegrees);
     const float sa = stored(std::sin(static_cast<double>(heading)));
     const float ca = stored(std::cos(static_cast<double>(heading)));
     // The point behind the player, by its heading (it faces -z at heading 0).

@@ -1,0 +1,343 @@
+#include "app/shell_fixture.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+using namespace shell_test;
+
+namespace {
+
+class GameKeysTest : public ShellTest {};
+
+// Keys handled outside the editor, checked in each state that play can be in.
+class KeysInEveryPlayState : public ShellTest, public ::testing::WithParamInterface<int32_t> {
+protected:
+    void SetUp() override
+    {
+        start(chaseTower());
+        reach(GetParam());
+    }
+};
+
+const int32_t PlayStates[] = {StatePlaying, StateDying, StateDead, StatePaused, StateGetReady};
+
+TEST_P(KeysInEveryPlayState, EscapeRequestsTheEndAndTheFrameStillRuns)
+{
+    const int32_t before = game().state;
+    h().press(SDLK_ESCAPE);
+    EXPECT_TRUE(game().quitRequested);
+    EXPECT_EQ(game().state, before);
+    h().frame();
+    EXPECT_TRUE(game().quitRequested);
+}
+
+TEST_P(KeysInEveryPlayState, CtrlAltEEntersTheEditorAsCtrlEDoes)
+{
+    h().press(SDLK_e, KMOD_LCTRL | KMOD_LALT);
+    EXPECT_EQ(game().state, StateEditor);
+    h().frame();
+    EXPECT_EQ(game().state, StateEditor);
+}
+
+TEST_P(KeysInEveryPlayState, LettersWithoutTheirModifiersDoNothing)
+{
+    const int32_t before = game().state;
+    const Vector3 velocity = game().player->velocity;
+    const struct {
+        SDLKey key;
+        int32_t modifiers;
+    } presses[] = {
+        {SDLK_e, KMOD_NONE}, {SDLK_e, KMOD_LSHIFT}, {SDLK_e, KMOD_LALT}, {SDLK_e, KMOD_LSHIFT | KMOD_CAPS},
+        {SDLK_j, KMOD_NONE}, {SDLK_j, KMOD_LCTRL}, {SDLK_j, KMOD_LSHIFT}, {SDLK_s, KMOD_NONE},
+        {SDLK_s, KMOD_LCTRL},
+    };
+    for (const auto& p : presses) {
+        h().press(p.key, p.modifiers);
+        EXPECT_EQ(game().state, before) << "key " << p.key << " modifiers " << p.modifiers;
+        EXPECT_EQ(game().player->velocity.y, velocity.y) << "key " << p.key << " modifiers " << p.modifiers;
+    }
+    EXPECT_FALSE(game().quitRequested);
+}
+
+TEST_P(KeysInEveryPlayState, CSwitchesTheCameraModeEvenWhilePausedOrDead)
+{
+    h().press(SDLK_c);
+    EXPECT_EQ(game().cameraMode, 1);
+    h().press(SDLK_c);
+    EXPECT_EQ(game().cameraMode, 0);
+}
+
+TEST_P(KeysInEveryPlayState, F1SwitchesTheHelpPage)
+{
+    h().press(SDLK_F1);
+    EXPECT_TRUE(game().showHelp);
+    h().press(SDLK_F1);
+    EXPECT_FALSE(game().showHelp);
+}
+
+TEST_P(KeysInEveryPlayState, PPausesOnlyWhilePlayingAndResumesOnlyWhilePaused)
+{
+    const int32_t before = game().state;
+    h().press(SDLK_p);
+    const int32_t expected = before == StatePlaying ? StatePaused : (before == StatePaused ? StatePlaying : before);
+    EXPECT_EQ(game().state, expected);
+}
+
+TEST_P(KeysInEveryPlayState, SpaceRestartsOnlyAfterDeath)
+{
+    const int32_t before = game().state;
+    h().press(SDLK_SPACE);
+    EXPECT_EQ(game().state, before == StateDead ? StateGetReady : before);
+}
+
+INSTANTIATE_TEST_SUITE_P(States, KeysInEveryPlayState, ::testing::ValuesIn(PlayStates), stateParamName);
+
+TEST_F(GameKeysTest, CtrlShiftJLaunchesThePlayerOnTheNextUpdate)
+{
+    start(plainTower());
+    land();
+    ASSERT_TRUE(game().player->onGround);
+    h().press(SDLK_j, KMOD_RCTRL | KMOD_RSHIFT);
+    EXPECT_FALSE(game().player->onGround);
+    EXPECT_EQ(game().player->velocity.y, 4000.0f);
+    EXPECT_EQ(game().player->velocity.x, 0.0f);
+    EXPECT_EQ(game().player->velocity.z, 0.0f);
+
+    // Paused, the launch waits; resumed, the player rises.
+    h().press(SDLK_p);
+    const float height = game().player->position.y;
+    h().frames(3);
+    EXPECT_EQ(game().player->position.y, height);
+    h().press(SDLK_p);
+    h().frame();
+    EXPECT_GT(game().player->position.y, height + 50.0f);
+}
+
+TEST_F(GameKeysTest, CtrlEOnEitherSideTogglesTheEditorWhateverElseIsHeld)
+{
+    start(plainTower());
+    const int32_t ctrlVariants[] = {KMOD_LCTRL, KMOD_RCTRL, KMOD_LCTRL | KMOD_RALT, KMOD_RCTRL | KMOD_NUM | KMOD_CAPS,
+                                    KMOD_LCTRL | KMOD_LSHIFT, KMOD_RCTRL | KMOD_LMETA};
+    for (int32_t modifiers : ctrlVariants) {
+        h().press(SDLK_e, modifiers);
+        EXPECT_EQ(game().state, StateEditor) << "modifiers " << modifiers;
+        h().frame();
+        h().press(SDLK_e, modifiers);
+        EXPECT_EQ(game().state, StateGetReady) << "modifiers " << modifiers;
+        h().frame();
+    }
+}
+
+TEST_F(GameKeysTest, PlayKeysDoNothingInTheEditor)
+{
+    start(plainTower());
+    land();
+    reach(StateEditor);
+    const Vector3 velocity = game().player->velocity;
+    h().press(SDLK_p);
+    h().press(SDLK_c);
+    h().press(SDLK_F1);
+    h().press(SDLK_j, CtrlShift);
+    h().press(SDLK_e);
+    h().press(SDLK_e, KMOD_LSHIFT);
+    EXPECT_EQ(game().state, StateEditor);
+    EXPECT_EQ(game().cameraMode, 0);
+    EXPECT_FALSE(game().showHelp);
+    EXPECT_FALSE(game().quitRequested);
+    EXPECT_EQ(game().player->velocity.y, velocity.y);
+    EXPECT_FALSE(game().player->onGround);
+}
+
+TEST_F(GameKeysTest, EscapeInTheEditorOnlyLeavesIt)
+{
+    start(plainTower());
+    reach(StateEditor);
+    h().press(SDLK_ESCAPE);
+    EXPECT_EQ(game().state, StateGetReady);
+    EXPECT_FALSE(game().quitRequested);
+    h().frame();
+    EXPECT_FALSE(game().quitRequested);
+}
+
+TEST_F(GameKeysTest, TwoPressesInOneBatchBothActInTheirOrder)
+{
+    start(plainTower());
+    land();
+    // Ctrl-E then Escape: into the editor and out again, no quit.
+    h().press(SDLK_e, Ctrl);
+    h().press(SDLK_ESCAPE);
+    EXPECT_EQ(game().state, StateGetReady);
+    EXPECT_FALSE(game().quitRequested);
+    h().frame();
+
+    // Escape then Ctrl-E: the quit stays requested and the editor is entered.
+    h().press(SDLK_ESCAPE);
+    h().press(SDLK_e, Ctrl);
+    EXPECT_TRUE(game().quitRequested);
+    EXPECT_EQ(game().state, StateEditor);
+    h().frame();
+
+    // Two editor steps of the same key add up.
+    h().press(SDLK_INSERT);
+    h().press(SDLK_INSERT);
+    EXPECT_EQ(game().currentTile, 2);
+}
+
+TEST_F(GameKeysTest, TwoPausePressesInOneBatchCancelOut)
+{
+    start(plainTower());
+    land();
+    h().press(SDLK_p);
+    h().press(SDLK_p);
+    EXPECT_EQ(game().state, StatePlaying);
+}
+
+// Restart after a death: the save point's level and those above come back from their
+// files; the levels below keep what happened to them.
+TEST_F(GameKeysTest, RestartReloadsOnlyTheLevelsFromTheSavePointUp)
+{
+    constexpr int SaveLevel = TopLevel;
+    constexpr int BelowLevel = TopLevel - 1;
+    std::vector<std::string> levels = plainTower();
+    levels[BelowLevel] = levelWith({{1, 1, ItemEnemy}, {6, 6, ItemSavePoint}});
+    levels[SaveLevel] = levelWith({{CentreCell, CentreCell, ItemSavePoint}, {7, 0, ItemEnemy}});
+    start(levels);
+    land();
+    h().frame(); // standing on the save point takes it
+    ASSERT_EQ(game().respawnLevel, SaveLevel);
+    const Vector3 respawn = game().respawnPosition;
+    EXPECT_EQ(respawn.y, TopFloor + RespawnLift);
+    Map* below = game().world->level(BelowLevel);
+    Map* saved = game().world->level(SaveLevel);
+    ASSERT_EQ(saved->getCell(CentreCell, CentreCell, LayerItems), ItemNone);
+
+    // What happened meanwhile: the lower level's enemy moved and its save point was
+    // spent; on the save level a cell was lost and its enemy moved.
+    ASSERT_EQ(below->enemies.size(), 1u);
+    ASSERT_EQ(saved->enemies.size(), 1u);
+    below->enemies[0]->position.x += 37.0f;
+    const Vector3 movedBelow = below->enemies[0]->position;
+    below->setCell(6, 6, LayerItems, ItemNone);
+    saved->enemies[0]->position.x += 37.0f;
+    saved->setCell(2, 2, LayerTiles, TileNone);
+
+    fallToDeath();
+    game().cameraOffset = Vector3{10.0f, 20.0f, 30.0f};
+    const Vector3 cameraPosition = game().followCamera->position;
+    const Vector3 cameraTarget = game().followCamera->target;
+    const Vector3 cameraVelocity = game().cameraVelocity;
+    const int32_t cameraMode = game().cameraMode;
+    h().press(SDLK_SPACE);
+
+    EXPECT_EQ(game().state, StateGetReady);
+    const Player& player = *game().player;
+    EXPECT_EQ(player.position.x, respawn.x);
+    EXPECT_EQ(player.position.y, respawn.y);
+    EXPECT_EQ(player.position.z, respawn.z);
+    EXPECT_EQ(player.velocity.y, 0.0f);
+    EXPECT_FALSE(player.onGround);
+    EXPECT_EQ(game().cameraOffset.x, DefaultCameraOffset.x);
+    EXPECT_EQ(game().cameraOffset.y, DefaultCameraOffset.y);
+    EXPECT_EQ(game().cameraOffset.z, DefaultCameraOffset.z);
+    EXPECT_EQ(game().followCamera->position.x, cameraPosition.x);
+    EXPECT_EQ(game().followCamera->position.y, cameraPosition.y);
+    EXPECT_EQ(game().followCamera->position.z, cameraPosition.z);
+    EXPECT_EQ(game().followCamera->target.y, cameraTarget.y);
+    EXPECT_EQ(game().cameraVelocity.x, cameraVelocity.x);
+    EXPECT_EQ(game().cameraMode, cameraMode);
+
+    // Below: as it was left.
+    ASSERT_EQ(below->enemies.size(), 1u);
+    EXPECT_EQ(below->enemies[0]->position.x, movedBelow.x);
+    EXPECT_EQ(below->getCell(6, 6, LayerItems), ItemNone);
+    // The save level: fresh from its file.
+    EXPECT_EQ(saved->getCell(CentreCell, CentreCell, LayerItems), ItemSavePoint);
+    EXPECT_EQ(saved->getCell(2, 2, LayerTiles), TileBase);
+    ASSERT_EQ(saved->enemies.size(), 1u);
+    EXPECT_EQ(saved->enemies[0]->position.x, cellCentre(7, 0, SaveLevel).x);
+    EXPECT_EQ(game().world->children.size(), 2u);
+
+    // The restarted life lands on the save point's floor.
+    land();
+    EXPECT_EQ(game().player->position.y, TopFloor);
+}
+
+TEST_F(GameKeysTest, EnteringTheEditorShowsMarkersInsteadOfEnemiesAndForgetsTheSavePoint)
+{
+    constexpr int EnemyLevel = 2;
+    std::vector<std::string> levels = plainTower();
+    levels[EnemyLevel] = levelWith({{1, 2, ItemEnemy}, {5, 6, ItemEnemy}});
+    levels[TopLevel] = levelWith({{CentreCell, CentreCell, ItemSavePoint}});
+    start(levels);
+    ASSERT_EQ(game().world->children.size(), 2u);
+    land();
+    h().frame();
+    ASSERT_EQ(game().respawnLevel, TopLevel);
+    ASSERT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    game().cameraOffset = Vector3{1.0f, 2.0f, 3.0f};
+    game().editedLevel = 3;
+    game().editorCamera->position = Vector3{-120.0f, 7.0f, 45.0f};
+
+    h().press(SDLK_e, Ctrl);
+    EXPECT_EQ(game().state, StateEditor);
+    EXPECT_TRUE(game().world->children.empty());
+    const Map& enemyLevel = *game().world->level(EnemyLevel);
+    EXPECT_TRUE(enemyLevel.enemies.empty());
+    EXPECT_EQ(enemyLevel.getCell(1, 2, LayerItems), ItemEnemy);
+    EXPECT_EQ(enemyLevel.getCell(5, 6, LayerItems), ItemEnemy);
+    EXPECT_EQ(game().world->level(TopLevel)->getCell(CentreCell, CentreCell, LayerItems), ItemSavePoint);
+    EXPECT_EQ(game().player->position.y, StartPosition.y);
+    EXPECT_EQ(game().respawnLevel, 0);
+    EXPECT_EQ(game().respawnPosition.y, StartPosition.y);
+    EXPECT_EQ(game().cameraOffset.z, DefaultCameraOffset.z);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+    // Lifted to 990 above the edited level's floor, x and z where they were.
+    EXPECT_EQ(game().editorCamera->position.y, (3 + 2) * 500 - 10.0f);
+    EXPECT_EQ(game().editorCamera->position.x, -120.0f);
+    EXPECT_EQ(game().editorCamera->position.z, 45.0f);
+
+    // The frozen scene: the player does not fall in the editor.
+    h().frames(5);
+    EXPECT_EQ(game().player->position.y, StartPosition.y);
+    EXPECT_TRUE(game().world->children.empty());
+}
+
+TEST_F(GameKeysTest, LeavingTheEditorStartsANewGameWithEveryEnemyBack)
+{
+    constexpr int EnemyLevel = 2;
+    std::vector<std::string> levels = plainTower();
+    levels[EnemyLevel] = levelWith({{1, 2, ItemEnemy}, {5, 6, ItemEnemy}});
+    levels[TopLevel] = levelWith({{7, 7, ItemEnemy}});
+    start(levels);
+    for (const SDLKey leaveKey : {SDLK_ESCAPE, SDLK_e}) {
+        reach(StateEditor);
+        game().player->position = Vector3{50.0f, 60.0f, 70.0f};
+        game().respawnLevel = 4;
+        game().cameraOffset = Vector3{1.0f, 2.0f, 3.0f};
+        h().press(leaveKey, leaveKey == SDLK_e ? Ctrl : KMOD_NONE);
+
+        EXPECT_EQ(game().state, StateGetReady);
+        EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+        EXPECT_EQ(game().player->position.x, StartPosition.x);
+        EXPECT_EQ(game().player->position.y, StartPosition.y);
+        EXPECT_EQ(game().respawnLevel, 0);
+        EXPECT_EQ(game().respawnPosition.y, StartPosition.y);
+        EXPECT_EQ(game().cameraOffset.x, DefaultCameraOffset.x);
+        EXPECT_EQ(game().cameraOffset.y, DefaultCameraOffset.y);
+        // One enemy per marker, standing on its marker's cell.
+        const std::vector<Object*>& enemies = game().world->children;
+        ASSERT_EQ(enemies.size(), 3u);
+        const Vector3 markers[] = {cellCentre(1, 2, EnemyLevel), cellCentre(5, 6, EnemyLevel),
+                                   cellCentre(7, 7, TopLevel)};
+        for (const Vector3& marker : markers) {
+            const bool standing = std::any_of(enemies.begin(), enemies.end(), [&](const Object* e) {
+                return e->position.x == marker.x && e->position.y == marker.y && e->position.z == marker.z;
+            });
+            EXPECT_TRUE(standing) << "no enemy at " << marker.x << ", " << marker.y << ", " << marker.z;
+        }
+        land();
+    }
+}
+
+} // namespace
