@@ -15,9 +15,12 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
+#include <link.h>
+#include <ostream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -178,6 +181,11 @@ struct PresetCase {
     bool lightingPrograms;
 };
 
+void PrintTo(const PresetCase& c, std::ostream* os)
+{
+    *os << "preset " << static_cast<int>(c.preset);
+}
+
 class Presets : public ::testing::TestWithParam<PresetCase> {};
 
 TEST_P(Presets, PresetFixesWidthFullScreenAndLightingPrograms)
@@ -268,30 +276,49 @@ TEST_F(StartedGame, LightingProgramsAreUsedOnlyWhenThePresetAllowsAndTheCardOffe
     }
 }
 
+namespace {
+
+// SDL_Quit closes the display and Mesa then unloads its driver, after which a leak
+// report can no longer name the library an allocation came from and the suppressions
+// (by library name) miss it. Every library loaded so far stays until the process ends.
+int pinLibrary(dl_phdr_info* info, size_t, void*)
+{
+    if (info->dlpi_name != nullptr && info->dlpi_name[0] != '\0')
+        dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    return 0;
+}
+
+// Runs the whole program path, main loop included, with one event queued before the
+// first pass; reports the result and the frames run on standard error.
+int runWithQueued(SDL_Event event)
+{
+    TempDataDir dir;
+    writeStandardContent(dir);
+    writeTower(dir, std::vector<std::string>(2, filledLevelText(4, 4, 1)));
+    dl_iterate_phdr(pinLibrary, nullptr);
+    Game game(PresetWindowedBasic);
+    theGame = &game;
+    SDL_PushEvent(&event);
+    const int status = game.run();
+    std::fprintf(stderr, "status=%d frames=%d\n", status, game.timer->fpsFrames);
+    return status;
+}
+
+} // namespace
+
 // The main loop runs in a process of its own: it ends with SDL_Quit, which closes the
 // window for good. Each pass handles every queued event and then one whole frame.
 TEST(MainLoop, QuitRequestStillLetsTheCurrentFrameRunAndEndsWithZero)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const auto runWithQueued = [](SDL_Event event) {
-        TempDataDir dir;
-        writeStandardContent(dir);
-        writeTower(dir, std::vector<std::string>(2, filledLevelText(4, 4, 1)));
-        Game game(PresetWindowedBasic);
-        theGame = &game;
-        SDL_PushEvent(&event);
-        const int status = game.run();
-        std::fprintf(stderr, "status=%d frames=%d\n", status, game.timer->fpsFrames);
-        std::exit(status);
-    };
     SDL_Event quit{};
     quit.type = SDL_QUIT;
-    EXPECT_EXIT(runWithQueued(quit), ::testing::ExitedWithCode(0), "status=0 frames=1");
+    EXPECT_EXIT(std::exit(runWithQueued(quit)), ::testing::ExitedWithCode(0), "status=0 frames=1");
 
     SDL_Event escape{};
     escape.type = SDL_KEYDOWN;
     escape.key.type = SDL_KEYDOWN;
     escape.key.state = SDL_PRESSED;
     escape.key.keysym.sym = SDLK_ESCAPE;
-    EXPECT_EXIT(runWithQueued(escape), ::testing::ExitedWithCode(0), "status=0 frames=1");
+    EXPECT_EXIT(std::exit(runWithQueued(escape)), ::testing::ExitedWithCode(0), "status=0 frames=1");
 }

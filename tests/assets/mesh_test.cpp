@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -123,6 +124,11 @@ struct LayoutCase {
     std::string separator;
 };
 
+void PrintTo(const LayoutCase& c, std::ostream* os)
+{
+    *os << c.rule;
+}
+
 class MeshLayout : public Meshes, public ::testing::WithParamInterface<LayoutCase> {};
 
 TEST_P(MeshLayout, OneTriangleIsReadInFileOrderWhateverTheWhitespace)
@@ -187,6 +193,11 @@ struct AttributeCase {
     const char* text;
     const char* texture; // the value of "texture" in the map
 };
+
+void PrintTo(const AttributeCase& c, std::ostream* os)
+{
+    *os << c.rule;
+}
 
 class MeshAttributes : public Meshes, public ::testing::WithParamInterface<AttributeCase> {};
 
@@ -289,6 +300,11 @@ struct HostileCase {
     const char* rule;
     const char* text;
 };
+
+void PrintTo(const HostileCase& c, std::ostream* os)
+{
+    *os << c.rule;
+}
 
 class HostileMesh : public Meshes, public ::testing::WithParamInterface<HostileCase> {};
 

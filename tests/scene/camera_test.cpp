@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 
 using namespace testing_support;
 
@@ -264,6 +265,11 @@ TEST_F(CameraGl, MouseRayReadsTheViewportInForceNow)
 struct PlaneCase {
     float nearPlane, farPlane;
 };
+
+void PrintTo(const PlaneCase& c, std::ostream* os)
+{
+    *os << "near " << c.nearPlane << ", far " << c.farPlane;
+}
 
 class MouseRayLength : public CameraGl, public ::testing::WithParamInterface<PlaneCase> {};
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -134,6 +135,11 @@ struct TransformCase {
     Vector3 position, rotation, scale;
     Point local, expected;
 };
+
+void PrintTo(const TransformCase& c, std::ostream* os)
+{
+    *os << c.rule;
+}
 
 class TransformOrder : public SceneGl, public ::testing::WithParamInterface<TransformCase> {};
 

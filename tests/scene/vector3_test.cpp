@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 
 namespace {
 
@@ -59,6 +60,11 @@ struct ApproachCase {
     const char* rule;
 };
 
+void PrintTo(const ApproachCase& c, std::ostream* os)
+{
+    *os << c.rule;
+}
+
 class Approach : public ::testing::TestWithParam<ApproachCase> {};
 
 TEST_P(Approach, StepsTowardTheTargetWithoutPassingIt)
@@ -93,6 +99,11 @@ struct PlaneCase {
     Vector3 expected;
     const char* rule;
 };
+
+void PrintTo(const PlaneCase& c, std::ostream* os)
+{
+    *os << c.rule;
+}
 
 class LinePlane : public ::testing::TestWithParam<PlaneCase> {};
 
