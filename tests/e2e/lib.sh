@@ -245,20 +245,24 @@ END
 EOF
 }
 
-# fixture_tower DIR KIND: a complete data/ folder in DIR: eight levels (0 to 7), so that the
-# start position (0, 3800, 0) lies over level 7, which is 21 by 21 cells of KIND (solid: the
-# player lands there; hole: it falls past the tower). Level 0 is an 11 by 11 frame for the
-# editor; levels 1 to 6 are empty. Every mesh the game loads is there (tiles as flat squares,
-# items and the player as boxes, an empty tower section), with textures and lighting programs.
+# fixture_tower DIR KIND [LEVELS]: a complete data/ folder in DIR: LEVELS levels (8 unless
+# given), so that the start position (0, 3800, 0) lies over level 7, which is 21 by 21 cells of
+# KIND (solid: the player lands there; hole: it falls past the tower). Level 0 is an 11 by 11
+# frame for the editor; levels 1 to 6 are empty, levels above 7 solid. Every mesh the game
+# loads is there (tiles as flat squares, items and the player as boxes, an empty tower
+# section), with textures and lighting programs.
 fixture_tower() {
-    local data="$1/data" kind="$2" k name
+    local data="$1/data" kind="$2" levels="${3:-8}" k name
     mkdir -p "$data"
-    echo 8 > "$data/world.txt"
+    echo "$levels" > "$data/world.txt"
     fixture_level "$data/level000.map" 11 11 frame
     for k in 1 2 3 4 5 6; do
         fixture_level "$data/$(printf 'level%03d.map' "$k")" 21 21 empty
     done
     fixture_level "$data/level007.map" 21 21 "$kind"
+    for ((k = 8; k < levels; k++)); do
+        fixture_level "$data/$(printf 'level%03d.map' "$k")" 21 21 solid
+    done
     for name in basetile icetile uptile downtile lefttile righttile magtile savetile; do
         quad_mesh "$data/$name.msh"
         echo "texture floor" > "$data/$name.mshattr"
@@ -285,15 +289,29 @@ shipped_data() {
 # ---------------------------------------------------------------------------------------------
 # Running the program.
 
+# game_environment PROGRAM: the environment the program runs in, as arguments for env: the
+# library of keep_libraries.cpp preloaded (behind the AddressSanitizer runtime when the
+# program is a sanitized build, which needs its runtime first).
+game_environment() {
+    local keep="$WORK/keep_libraries.so" asan
+    if [ ! -f "$keep" ]; then
+        c++ -shared -fPIC -o "$keep" "$E2E_DIR/keep_libraries.cpp" > "$WORK/keep-build.txt" 2>&1 ||
+            fail "cannot build keep_libraries.so (see $WORK/keep-build.txt)"
+    fi
+    asan=$(ldd "$1" 2>/dev/null | awk '$1 ~ /^libasan\.so/ { print $3 }')
+    echo "LD_PRELOAD=${asan:+$asan:}$keep"
+}
+
 # start_game PROGRAM RUNDIR [SECONDS]: starts the program in RUNDIR (which holds data/) in the
 # background, with its output in RUNDIR/stdout.txt and stderr.txt, ended after SECONDS at the
 # latest; waits for its window and gives it the keyboard focus. Sets GAME_PID, GAME_WIN.
 start_game() {
-    local exe="$1" limit="${3:-200}" attempt
+    local exe="$1" limit="${3:-200}" attempt preload
     GAME_RUN="$2"
+    preload=$(game_environment "$exe") || exit 1
     for attempt in 1 2 3; do
         GAME_STATUS=""
-        (cd "$GAME_RUN" && exec timeout -k 5 "$limit" "$exe" > stdout.txt 2> stderr.txt) &
+        (cd "$GAME_RUN" && exec timeout -k 5 "$limit" env "$preload" "$exe" > stdout.txt 2> stderr.txt) &
         GAME_PID=$!
         STARTED_GROUPS+=("$GAME_PID")
         log "started $(basename "$exe") (pid $GAME_PID) in $GAME_RUN"
@@ -312,11 +330,12 @@ start_game() {
 # (within SECONDS); its exit status is in GAME_STATUS, its output in RUNDIR/stdout.txt and
 # stderr.txt.
 run_to_end() {
-    local exe="$1" limit="${3:-60}" attempt
+    local exe="$1" limit="${3:-60}" attempt preload
     GAME_RUN="$2"
+    preload=$(game_environment "$exe") || exit 1
     for attempt in 1 2 3; do
         GAME_STATUS=""
-        (cd "$GAME_RUN" && exec timeout -k 5 "$limit" "$exe" > stdout.txt 2> stderr.txt) &
+        (cd "$GAME_RUN" && exec timeout -k 5 "$limit" env "$preload" "$exe" > stdout.txt 2> stderr.txt) &
         GAME_PID=$!
         STARTED_GROUPS+=("$GAME_PID")
         log "started $(basename "$exe") (pid $GAME_PID) in $GAME_RUN"
@@ -562,11 +581,6 @@ xhelper() {
 
 # Picture predicates for wait_for (the picture's path comes last).
 floor_is() { [ "$(status_floor "$2")" = "$1" ]; }
-floor_above() {
-    local floor
-    floor=$(status_floor "$2")
-    [[ "$floor" =~ ^-?[0-9]+$ ]] && [ "$floor" -gt "$1" ]
-}
 floor_below() {
     local floor
     floor=$(status_floor "$2")

@@ -2,8 +2,11 @@
 # Start-up of the windowed program: a 1024 x 768 window captioned "Vertigon by Quillmoss"; the
 # player drops onto the top floor of an eight-level tower and the status line at the
 # bottom-left reads "Floor: 7"; the game is then in play (the help page, shown only while
-# playing, comes up with F1). A launch (Ctrl-Shift-J) throws the player up past the floors
-# above and it comes down on floor 7 again.
+# playing, comes up with F1). A launch (Ctrl-Shift-J, 4000 units per second upward) throws the
+# player up through the floors above, which only hold a character coming down: the tower has
+# twelve levels, and it comes down on the top one, floor 11 (floors 8 to 11 are solid; its
+# peak lies below floor 12, and coming down onto floor 11 it moves less than a floor's height
+# per frame, however slow the frames, so it cannot pass it).
 #
 # The floor number is read from the picture: probe.awk cuts the status line (drawn in the
 # colour (0.5, 0.5, 1)) into glyphs and matches each against the font's glyph templates in
@@ -12,7 +15,7 @@ source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 
 run="$WORK/run"
-fixture_tower "$run" solid
+fixture_tower "$run" solid 12
 start_game "$(program vertigon-windowed)" "$run"
 
 step "the window"
@@ -35,13 +38,12 @@ step "F1 shows the help page: the game is in play"
 press F1
 wait_for 20 "the help page" shows_help
 
-step "Ctrl-Shift-J launches the player past the floors above"
+step "Ctrl-Shift-J launches the player up to floor 11"
 press ctrl+shift+j
-wait_for 30 "a floor above 7 in the status line" floor_above 7
-log "status line reads: $(status_line "$LAST_SHOT")"
-wait_for 60 "back on floor 7" floor_is 7
-wait_for 20 "still playing on floor 7 with the help page" shows_help
-floor_is 7 "$LAST_SHOT" || fail "the player did not stay on floor 7 ($LAST_SHOT)"
+wait_for 60 "the status line 'Floor: 11'" floor_is 11
+sleep 2
+wait_for 20 "still playing, with the help page" shows_help
+floor_is 11 "$LAST_SHOT" || fail "the player did not stay on floor 11: '$(status_line "$LAST_SHOT")' ($LAST_SHOT)"
 
 step "Escape quits"
 press Escape
