@@ -416,11 +416,13 @@ TEST_F(LevelSave, FailedSaveLeavesTheOldFileWholeAndSaysWhy)
         Failure failure;
         const char* target;
         const char* complaint;
+        const char* reason; // the system's words for the error
     };
     const Case cases[] = {
-        {"the disk refuses the data part-way", WriteTooLarge, LevelPath, "writing failed"},
-        {"the level's folder does not exist", FolderMissing, "data/gone/level000.map", "cannot create"},
-        {"a folder stands at the level's path", PathIsAFolder, "data/blocked.map", "cannot replace"},
+        {"the disk refuses the data part-way", WriteTooLarge, LevelPath, "writing failed", "File too large"},
+        {"the level's folder does not exist", FolderMissing, "data/gone/level000.map", "cannot create",
+         "No such file or directory"},
+        {"a folder stands at the level's path", PathIsAFolder, "data/blocked.map", "cannot replace", "Is a directory"},
     };
     // Large enough that the limit below cuts the new file short.
     std::vector<int32_t> cells(20 * 20 * 2, TileBase);
@@ -451,6 +453,7 @@ TEST_F(LevelSave, FailedSaveLeavesTheOldFileWholeAndSaysWhy)
 
         EXPECT_FALSE(saved);
         expectOneLineNaming(err, c.target, c.complaint);
+        EXPECT_NE(err.find(c.reason), std::string::npos) << err;
         EXPECT_EQ(filesIn("data"), before);
         EXPECT_EQ(dir.read(LevelPath), oldText);
         if (c.failure == PathIsAFolder) {
