@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <ostream>
 #include <regex>
 
 using namespace shell_test;
@@ -107,7 +108,20 @@ const CursorCase CursorCases[] = {
     {0, 3, 3, true}, {0, 0, 7, true}, {0, 7, 0, true}, {3, 6, 1, true}, {5, 1, 5, false}, {TopLevel, 4, 6, false},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cells, CursorCell, ::testing::ValuesIn(CursorCases));
+void PrintTo(const CursorCase& c, std::ostream* os)
+{
+    *os << "level " << c.level << " cell (" << c.x << ", " << c.z << ")"
+        << (c.hideInactive ? "" : " with every level drawn");
+}
+
+std::string cursorCaseName(const ::testing::TestParamInfo<CursorCase>& info)
+{
+    const CursorCase& c = info.param;
+    return "Level" + std::to_string(c.level) + "Cell" + std::to_string(c.x) + "x" + std::to_string(c.z) +
+           (c.hideInactive ? "" : "AllLevelsDrawn");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cells, CursorCell, ::testing::ValuesIn(CursorCases), cursorCaseName);
 
 struct ButtonCase {
     const char* name;
@@ -160,6 +174,11 @@ const ButtonCase ButtonCases[] = {
     {"MiddleClearsTheItem", Middle, true, EnemyCellTile, ItemNone, TileUp, ItemJump},
     {"NoButtonChangesNothing", 0, false, EnemyCellTile, ItemEnemy, TileUp, ItemJump},
 };
+
+void PrintTo(const ButtonCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 std::string buttonCaseName(const ::testing::TestParamInfo<ButtonCase>& info)
 {
@@ -326,6 +345,11 @@ const FlightCase FlightCases[] = {
     {"QAndALower", {SDLK_q, SDLK_a}, {0, -1, 0}},
     {"AllAtOnce", {SDLK_DOWN, SDLK_RIGHT, SDLK_a}, {1, 1, 1}},
 };
+
+void PrintTo(const FlightCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 std::string flightCaseName(const ::testing::TestParamInfo<FlightCase>& info)
 {

@@ -6,6 +6,7 @@
 #include "scene/gl.h"
 
 #include <cstring>
+#include <ostream>
 
 using namespace shell_test;
 
@@ -85,6 +86,11 @@ const StateTexts OverlayCases[] = {
     {StateEditor, {{-100, 95, isWhite, "EDITOR MODE"}}, {{0, isWhite}, {0, isRed}, {-20, isRed}}},
 };
 
+void PrintTo(const StateTexts& c, std::ostream* os)
+{
+    *os << stateName(c.state);
+}
+
 std::string overlayCaseName(const ::testing::TestParamInfo<StateTexts>& info)
 {
     return stateName(info.param.state);
@@ -151,6 +157,11 @@ const MessageCase MessageCases[] = {
     {"JumpBooster", {{CentreCell, CentreCell, ItemJump}}, {}, &JumpBoosterMessage},
     {"SaveTile", {}, {{CentreCell, CentreCell, TileSave}}, &SaveTileMessage},
 };
+
+void PrintTo(const MessageCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 std::string messageCaseName(const ::testing::TestParamInfo<MessageCase>& info)
 {
