@@ -80,20 +80,21 @@ private:
     Object& child;
 };
 
-// Level 1 (5 x 4) with markers at (4, 0), (0, 3), (2, 1), (0, 1); level 2 (4 x 4) at (1, 1).
+// Level 1 (5 x 3, odd sizes put cell centres on half cells) with markers at (4, 0), (0, 2),
+// (2, 1), (0, 1); level 2 (4 x 4) at (1, 1).
 std::vector<std::string> markerTower()
 {
     return {filledLevelText(4, 4, TileBase),
-            levelText(5, 4, layer(5, 4, TileBase),
-                      layer(5, 4, ItemNone, {{4, 0, ItemEnemy}, {0, 3, ItemEnemy}, {2, 1, ItemEnemy}, {0, 1, ItemEnemy}})),
+            levelText(5, 3, layer(5, 3, TileBase),
+                      layer(5, 3, ItemNone, {{4, 0, ItemEnemy}, {0, 2, ItemEnemy}, {2, 1, ItemEnemy}, {0, 1, ItemEnemy}})),
             levelText(4, 4, layer(4, 4, TileBase), layer(4, 4, ItemNone, {{1, 1, ItemEnemy}}))};
 }
 
 // Where markerTower's enemies stand, in column-major order per level.
 std::vector<Vector3> markerTowerEnemyPlaces()
 {
-    return {cellCentre(5, 4, 0, 1, 1), cellCentre(5, 4, 0, 3, 1), cellCentre(5, 4, 2, 1, 1),
-            cellCentre(5, 4, 4, 0, 1), cellCentre(4, 4, 1, 1, 2)};
+    return {cellCentre(5, 3, 0, 1, 1), cellCentre(5, 3, 0, 2, 1), cellCentre(5, 3, 2, 1, 1),
+            cellCentre(5, 3, 4, 0, 1), cellCentre(4, 4, 1, 1, 2)};
 }
 
 void expectEnemiesAt(World& world, const std::vector<Vector3>& places)
@@ -141,8 +142,8 @@ TEST(EnemySpawning, TheEditorKeepsTheMarkersAndLeavingItBringsTheEnemiesBack)
     EXPECT_TRUE(allEnemies(world).empty());
     EXPECT_EQ(markersIn(t.level(1)), 4);
     EXPECT_EQ(markersIn(t.level(2)), 1);
-    for (int z = 0; z < 4; ++z)
-        EXPECT_EQ(t.level(1).getCell(0, z, LayerItems), z % 2 == 1 ? ItemEnemy : ItemNone);
+    for (int z = 0; z < 3; ++z)
+        EXPECT_EQ(t.level(1).getCell(0, z, LayerItems), z == 0 ? ItemNone : ItemEnemy);
     h.frames(3);
 
     h.press(SDLK_ESCAPE);
@@ -304,10 +305,16 @@ TEST(EnemyChase, StandsFrozenDuringGetReadyNotEvenFalling)
 
 TEST(EnemyChase, StopsAtTheEdgeOfItsFloorAndSlidesAlongIt)
 {
-    // Level 1 is 4 x 4: its tiles end at x = 150 and z = 150.
-    TowerGame t(plainTower(2, 4));
+    // Level 1 is 4 x 4: its tiles end at x = 150 and z = 150. Levels 2 and 3 are the same
+    // with a hole beside the enemy's cell (2, 2): in cell (3, 2) along +x, and in cell
+    // (3, 1) on the diagonal toward +x and -z.
+    TowerGame t({filledLevelText(4, 4, TileBase), filledLevelText(4, 4, TileBase),
+                 levelText(4, 4, layer(4, 4, TileBase, {{3, 2, TileNone}}), {}),
+                 levelText(4, 4, layer(4, 4, TileBase, {{3, 1, TileNone}}), {})});
     ASSERT_TRUE(t.started());
     const float y = floorOf(1);
+    const float notched = floorOf(2);
+    const float cornered = floorOf(3);
     struct Case {
         const char* what;
         Vector3 enemy;
@@ -320,6 +327,12 @@ TEST(EnemyChase, StopsAtTheEdgeOfItsFloorAndSlidesAlongIt)
         {"at the +z edge, player far along x", {0.0f, y, 140.0f}, {-300.0f, y, 400.0f}, true, false},
         {"at the +z edge, player within 20 along x", {0.0f, y, 140.0f}, {15.0f, y, 400.0f}, false, false},
         {"in the middle, player beyond the corner", {0.0f, y, 0.0f}, {400.0f, y, -300.0f}, true, true},
+        {"a hole along +x alone does not stop a free diagonal", {40.0f, notched, -40.0f},
+         {340.0f, notched, -340.0f}, true, true},
+        {"a hole along +x blocks x when the diagonal is blocked too", {40.0f, notched, 0.0f},
+         {340.0f, notched, 100.0f}, false, true},
+        {"a hole on the diagonal alone blocks neither axis", {40.0f, cornered, -40.0f},
+         {340.0f, cornered, -340.0f}, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

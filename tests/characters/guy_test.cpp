@@ -83,19 +83,22 @@ TEST(GuyPhysics, FallsFromTheStartOntoLevelSevenAndStandsExactlyOnIt)
         EXPECT_EQ(guy->position.y, 3500.0f);
         EXPECT_EQ(guy->velocity.y, 0.0f);
         EXPECT_EQ(guy->jumpCount, 0);
-        // It keeps standing.
+        // It keeps standing, even when something leaves it a downward speed.
+        guy->velocity.y = -200.0f;
         t.step(*guy, dt);
         EXPECT_TRUE(guy->onGround);
         EXPECT_EQ(guy->position.y, 3500.0f);
+        EXPECT_EQ(guy->velocity.y, 0.0f);
     }
 }
 
 TEST(GuyPhysics, LandsOnFloorWhenAnyFootPointHasATileEvenOverAHole)
 {
-    // Level 1 has a single tile, cell (3, 2), covering x from 50 to 150; the cell under
-    // x = 0 and x = 10 is a hole. At x = 10 the +x foot point (x + 43) is on the tile.
+    // Level 1 has a single tile (ice: any tile holds), cell (3, 2), covering x from 50 to
+    // 150; the cell under x = 0 and x = 10 is a hole. At x = 10 the +x foot point (x + 43)
+    // is on the tile.
     TowerGame t({filledLevelText(4, 4, TileBase),
-                 levelText(4, 4, layer(4, 4, TileNone, {{3, 2, TileBase}}), {})});
+                 levelText(4, 4, layer(4, 4, TileNone, {{3, 2, TileIce}}), {})});
     ASSERT_TRUE(t.started());
     struct Case {
         float x;
