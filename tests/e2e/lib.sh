@@ -19,7 +19,6 @@ GAME_PID=""
 GAME_WIN=""
 GAME_RUN=""
 GAME_STATUS=""
-XHELPER=""
 E2E_PASSED=0
 declare -a STARTED_GROUPS=()
 
@@ -571,12 +570,12 @@ wait_still() {
 # The X helper (close requests and the cursor image), built once per scenario.
 
 xhelper() {
-    if [ -z "$XHELPER" ]; then
-        XHELPER="$WORK/xhelper"
-        c++ -O1 -o "$XHELPER" "$E2E_DIR/xhelper.cpp" -lX11 -ldl > "$WORK/xhelper-build.txt" 2>&1 ||
+    local helper="$WORK/xhelper"
+    if [ ! -x "$helper" ]; then
+        c++ -O1 -o "$helper" "$E2E_DIR/xhelper.cpp" -lX11 -ldl > "$WORK/xhelper-build.txt" 2>&1 ||
             fail "cannot build the X helper (see $WORK/xhelper-build.txt)"
     fi
-    x "$XHELPER" "$@"
+    x "$helper" "$@"
 }
 
 # Picture predicates for wait_for (the picture's path comes last).
@@ -595,5 +594,6 @@ shows_no_help() { no_text "$1" -80 95 240 "$WHITE" && no_text "$1" -80 65 240 "$
 # The editor overlay: white lines at the left edge from overlay y = 95 down to y = 55.
 shows_editor() { has_text "$1" -100 95 240 "$WHITE" && has_text "$1" -100 75 240 "$WHITE" && has_text "$1" -100 55 240 "$WHITE"; }
 shows_no_editor() { no_text "$1" -100 95 240 "$WHITE" && no_text "$1" -100 75 240 "$WHITE" && no_text "$1" -100 55 240 "$WHITE"; }
-# Standing on floor 7 and playing: the status line reads 7 and "GET READY!" is gone.
+# landed_on FLOOR FILE: the player stands on that floor: the status line gives it and
+# "GET READY!" (shown until the player first stands on a floor) is gone.
 landed_on() { floor_is "$1" "$2" && no_text "$2" -10 0 140 "$WHITE"; }
