@@ -7,13 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <initializer_list>
+#include <iterator>
 #include <string>
 #include <vector>
 
 using namespace character_tests;
-using testing_support::filledLevelText;
 using testing_support::GameHarness;
 using testing_support::levelText;
 
