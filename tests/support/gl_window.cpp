@@ -9,18 +9,42 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace testing_support {
+
+namespace {
+constexpr int OpenAttempts = 5;
+
+// Stops the whole test program: nothing after this could draw.
+[[noreturn]] void cannotDraw(const char* what, const char* why)
+{
+    std::fprintf(stderr, "test window: %s: %s\n", what, why);
+    std::abort();
+}
+}
 
 void ensureGlWindow()
 {
     static bool open = false;
     if (open)
         return;
-    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    ASSERT_NE(SDL_SetVideoMode(TestWindowWidth, TestWindowHeight, 0, SDL_OPENGL), nullptr) << SDL_GetError();
-    ASSERT_EQ(glewInit(), static_cast<GLenum>(GLEW_OK));
+    // A busy X server now and then refuses a connection; try again before giving up.
+    SDL_Surface* screen = nullptr;
+    for (int attempt = 0; attempt < OpenAttempts && screen == nullptr; ++attempt) {
+        if (SDL_Init(SDL_INIT_VIDEO) == 0)
+            screen = SDL_SetVideoMode(TestWindowWidth, TestWindowHeight, 0, SDL_OPENGL);
+        if (screen == nullptr) {
+            SDL_Quit();
+            SDL_Delay(200);
+        }
+    }
+    if (screen == nullptr)
+        cannotDraw("cannot open an OpenGL window", SDL_GetError());
+    if (glewInit() != GLEW_OK)
+        cannotDraw("cannot start GLEW", "glewInit failed");
     ilInit();
     ilutRenderer(ILUT_OPENGL);
     int argc = 1;
