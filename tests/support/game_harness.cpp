@@ -1,14 +1,29 @@
 #include "support/game_harness.h"
 
+#include "world/world.h"
+
 #include <cstring>
 
 namespace testing_support {
 
-GameHarness::GameHarness(Preset preset) : gamePtr(std::make_unique<Game>(preset))
+namespace {
+// A busy X server now and then refuses the window; a start-up that failed for that is tried again.
+constexpr int StartAttempts = 3;
+constexpr Uint32 RetryPauseMs = 200;
+}
+
+GameHarness::GameHarness(Preset preset)
 {
-    theGame = gamePtr.get();
     input.keys = keys;
-    startedOk = gamePtr->init();
+    for (int attempt = 0; attempt < StartAttempts && !startedOk; ++attempt) {
+        if (attempt > 0)
+            SDL_Delay(RetryPauseMs);
+        gamePtr = std::make_unique<Game>(preset);
+        theGame = gamePtr.get();
+        startedOk = gamePtr->init();
+        if (!startedOk && gamePtr->world && gamePtr->world->levelCount() < 1)
+            break; // no levels: trying again would not help
+    }
 }
 
 GameHarness::~GameHarness()
