@@ -94,7 +94,9 @@ void World::render(RenderContext* ctx)
         return;
     }
 
-    for (int32_t k = 0; k < levelCount(); ++k) {
+    // Top level first: the cameras look down on the tower, so the depth test then spares
+    // the software renderer most of the shading of the levels hidden below.
+    for (int32_t k = levelCount() - 1; k >= 0; --k) {
         glPushMatrix();
         glTranslatef(0.0f, static_cast<float>(FloorHeight * k), 0.0f);
         levels[static_cast<size_t>(k)]->render(ctx);
