@@ -36,6 +36,11 @@ World::World(const std::string& fileName) : worldFileName(fileName)
     if (!(file >> count))
         count = 0;
     file.close();
+    if (count > MaxLevels) {
+        std::cerr << fileName << ": " << count << " levels is more than a tower can hold; loading the first "
+                  << MaxLevels << "\n";
+        count = MaxLevels;
+    }
 
     for (const char* meshFile : TileMeshFiles)
         tileMeshes.push_back(std::make_unique<Mesh>(meshFile));

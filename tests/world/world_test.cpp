@@ -92,6 +92,16 @@ TEST_F(Tower, WorldFileGivesTheNumberOfLevels)
     }
 }
 
+TEST_F(Tower, AnAbsurdLevelCountIsCutAndReported)
+{
+    dir.write(WorldFile, "2000000000\n");
+    testing::internal::CaptureStderr();
+    World& world = build();
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(world.levelCount(), MaxLevels);
+    EXPECT_NE(errors.find("data/world.txt: 2000000000 levels is more than a tower can hold"), std::string::npos);
+}
+
 TEST_F(Tower, LevelFileNamesHaveAtLeastThreeDigits)
 {
     struct Case {
