@@ -5,7 +5,7 @@ GAME_PACKAGES=(g++ cmake make pkg-config libsdl1.2-dev libglew-dev libdevil-dev 
                libglu1-mesa-dev libgl1-mesa-dri)
 # Packages the test suite needs on top: the test frameworks, an X server and the
 # tools that drive and photograph the real program.
-TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xauth xdotool imagemagick x11-utils)
+TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xauth xfonts-base xdotool imagemagick x11-utils)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then
@@ -26,7 +26,7 @@ ensure_packages() {
     if [ "${#missing[@]}" -gt 0 ]; then
         echo "Installing: ${missing[*]}"
         as_root apt-get update -q
-        as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+        as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
     fi
 }
 
