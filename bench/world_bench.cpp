@@ -85,85 +85,53 @@ BenchLevel& level()
     return shared;
 }
 
-void tileAtOverFloor(benchmark::State& state)
+// Runs query over a fixed ring of points, over floor or over holes.
+template <class Query> void probeLoop(benchmark::State& state, bool overFloor, Query query)
 {
     const Map& map = *level().map;
-    const auto points = level().points(true);
+    const auto points = level().points(overFloor);
     size_t i = 0;
     for (auto _ : state) {
         const auto& p = points[i++ % PointCount];
-        benchmark::DoNotOptimize(map.tileAt(p[0], p[1], FootRadius));
+        query(map, p[0], p[1]);
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(tileAtOverFloor);
 
-void tileAtOverHoleProbesAll17(benchmark::State& state)
+void tileAt(const Map& map, float x, float z)
 {
-    const Map& map = *level().map;
-    const auto points = level().points(false);
-    size_t i = 0;
-    for (auto _ : state) {
-        const auto& p = points[i++ % PointCount];
-        benchmark::DoNotOptimize(map.tileAt(p[0], p[1], FootRadius));
-    }
-    state.SetItemsProcessed(state.iterations());
+    benchmark::DoNotOptimize(map.tileAt(x, z, FootRadius));
 }
-BENCHMARK(tileAtOverHoleProbesAll17);
 
-void groundAtOverFloor(benchmark::State& state)
+void groundAt(const Map& map, float x, float z)
 {
-    const Map& map = *level().map;
-    const auto points = level().points(true);
-    size_t i = 0;
-    for (auto _ : state) {
-        const auto& p = points[i++ % PointCount];
-        benchmark::DoNotOptimize(map.groundAt(p[0], p[1], FootRadius));
-    }
-    state.SetItemsProcessed(state.iterations());
+    benchmark::DoNotOptimize(map.groundAt(x, z, FootRadius));
 }
-BENCHMARK(groundAtOverFloor);
 
-void groundAtOverHoleProbesAll16(benchmark::State& state)
+void itemAt(const Map& map, float x, float z)
 {
-    const Map& map = *level().map;
-    const auto points = level().points(false);
-    size_t i = 0;
-    for (auto _ : state) {
-        const auto& p = points[i++ % PointCount];
-        benchmark::DoNotOptimize(map.groundAt(p[0], p[1], FootRadius));
-    }
-    state.SetItemsProcessed(state.iterations());
+    benchmark::DoNotOptimize(map.itemAt(x, z));
 }
-BENCHMARK(groundAtOverHoleProbesAll16);
-
-void itemAt(benchmark::State& state)
-{
-    const Map& map = *level().map;
-    const auto points = level().points(true);
-    size_t i = 0;
-    for (auto _ : state) {
-        const auto& p = points[i++ % PointCount];
-        benchmark::DoNotOptimize(map.itemAt(p[0], p[1]));
-    }
-    state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(itemAt);
 
 // What one grounded character asks per frame: tile and item under it and ground around it.
-void oneCharacterFrame(benchmark::State& state)
+void oneCharacter(const Map& map, float x, float z)
 {
-    const Map& map = *level().map;
-    const auto points = level().points(true);
-    size_t i = 0;
-    for (auto _ : state) {
-        const auto& p = points[i++ % PointCount];
-        benchmark::DoNotOptimize(map.tileAt(p[0], p[1], FootRadius));
-        benchmark::DoNotOptimize(map.itemAt(p[0], p[1]));
-        benchmark::DoNotOptimize(map.groundAt(p[0], p[1], FootRadius));
-    }
-    state.SetItemsProcessed(state.iterations());
+    tileAt(map, x, z);
+    itemAt(map, x, z);
+    groundAt(map, x, z);
 }
+
+void tileAtOverFloor(benchmark::State& state) { probeLoop(state, true, tileAt); }
+void tileAtOverHoleProbesAll17(benchmark::State& state) { probeLoop(state, false, tileAt); }
+void groundAtOverFloor(benchmark::State& state) { probeLoop(state, true, groundAt); }
+void groundAtOverHoleProbesAll16(benchmark::State& state) { probeLoop(state, false, groundAt); }
+void itemAtOverFloor(benchmark::State& state) { probeLoop(state, true, itemAt); }
+void oneCharacterFrame(benchmark::State& state) { probeLoop(state, true, oneCharacter); }
+BENCHMARK(tileAtOverFloor);
+BENCHMARK(tileAtOverHoleProbesAll17);
+BENCHMARK(groundAtOverFloor);
+BENCHMARK(groundAtOverHoleProbesAll16);
+BENCHMARK(itemAtOverFloor);
 BENCHMARK(oneCharacterFrame);
 
 } // namespace
