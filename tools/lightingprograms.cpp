@@ -2,6 +2,8 @@
 
 #include "textfile.h"
 
+#include <string>
+
 namespace content {
 
 namespace {
@@ -69,7 +71,7 @@ END
 // with distance (to half strength at its reach), over an ambient, times the texture.
 //   program.local[0..2] light colour (r, g, b) and reach in w
 //   program.local[3]    specular colour (r, g, b) and exponent in w
-const char* const fragmentProgram = R"(!!ARBfp1.0
+const char* const fragmentProgramStart = R"(!!ARBfp1.0
 # Per-pixel lighting, fragment part.
 PARAM light0 = program.local[0];
 PARAM light1 = program.local[1];
@@ -92,12 +94,16 @@ MOV diffuse, ambient;
 MOV specular, 0.0;
 MOV terms.w, specularColour.w;
 
-# Light 0.
-DP3 scratch.x, fragment.texcoord[2], fragment.texcoord[2];
+)";
+
+// The shading of one light, repeated for each: {N} is the light, {T} the texture
+// coordinate set that carries the vector from the surface to it.
+const char* const fragmentLightBlock = R"(# Light {N}.
+DP3 scratch.x, fragment.texcoord[{T}], fragment.texcoord[{T}];
 RSQ scratch.y, scratch.x;
-MUL toLight.xyz, fragment.texcoord[2], scratch.y;
+MUL toLight.xyz, fragment.texcoord[{T}], scratch.y;
 MUL scratch.z, scratch.x, scratch.y;
-RCP scratch.w, light0.w;
+RCP scratch.w, light{N}.w;
 MUL fade.x, scratch.z, scratch.w;
 MAD fade.x, fade.x, fade.x, one.x;
 RCP fade.x, fade.x;
@@ -109,60 +115,41 @@ DP3 terms.x, normal, toLight;
 DP3 terms.y, normal, halfway;
 LIT scratch, terms;
 MUL scratch, scratch, fade.x;
-MAD diffuse.xyz, light0, scratch.y, diffuse;
-MAD specular.xyz, light0, scratch.z, specular;
+MAD diffuse.xyz, light{N}, scratch.y, diffuse;
+MAD specular.xyz, light{N}, scratch.z, specular;
 
-# Light 1.
-DP3 scratch.x, fragment.texcoord[3], fragment.texcoord[3];
-RSQ scratch.y, scratch.x;
-MUL toLight.xyz, fragment.texcoord[3], scratch.y;
-MUL scratch.z, scratch.x, scratch.y;
-RCP scratch.w, light1.w;
-MUL fade.x, scratch.z, scratch.w;
-MAD fade.x, fade.x, fade.x, one.x;
-RCP fade.x, fade.x;
-ADD halfway.xyz, toLight, toEye;
-DP3 scratch.x, halfway, halfway;
-RSQ scratch.x, scratch.x;
-MUL halfway.xyz, halfway, scratch.x;
-DP3 terms.x, normal, toLight;
-DP3 terms.y, normal, halfway;
-LIT scratch, terms;
-MUL scratch, scratch, fade.x;
-MAD diffuse.xyz, light1, scratch.y, diffuse;
-MAD specular.xyz, light1, scratch.z, specular;
+)";
 
-# Light 2.
-DP3 scratch.x, fragment.texcoord[4], fragment.texcoord[4];
-RSQ scratch.y, scratch.x;
-MUL toLight.xyz, fragment.texcoord[4], scratch.y;
-MUL scratch.z, scratch.x, scratch.y;
-RCP scratch.w, light2.w;
-MUL fade.x, scratch.z, scratch.w;
-MAD fade.x, fade.x, fade.x, one.x;
-RCP fade.x, fade.x;
-ADD halfway.xyz, toLight, toEye;
-DP3 scratch.x, halfway, halfway;
-RSQ scratch.x, scratch.x;
-MUL halfway.xyz, halfway, scratch.x;
-DP3 terms.x, normal, toLight;
-DP3 terms.y, normal, halfway;
-LIT scratch, terms;
-MUL scratch, scratch, fade.x;
-MAD diffuse.xyz, light2, scratch.y, diffuse;
-MAD specular.xyz, light2, scratch.z, specular;
-
-MUL scratch, base, diffuse;
+const char* const fragmentProgramEnd = R"(MUL scratch, base, diffuse;
 MAD result.color.xyz, specular, specularColour, scratch;
 MOV result.color.w, base.w;
 END
 )";
 
+constexpr int LightCount = 3;
+constexpr int FirstLightTexcoord = 2;
+
+void replaceAll(std::string& text, const std::string& from, const std::string& to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+}
+
+std::string fragmentProgram() {
+    std::string text = fragmentProgramStart;
+    for (int light = 0; light < LightCount; ++light) {
+        std::string block = fragmentLightBlock;
+        replaceAll(block, "{N}", std::to_string(light));
+        replaceAll(block, "{T}", std::to_string(FirstLightTexcoord + light));
+        text += block;
+    }
+    return text + fragmentProgramEnd;
+}
+
 }  // namespace
 
 void writeLightingPrograms(const std::string& folder) {
     writeTextFile(folder + "/vtxLight.txt", vertexProgram);
-    writeTextFile(folder + "/frgLight.txt", fragmentProgram);
+    writeTextFile(folder + "/frgLight.txt", fragmentProgram());
 }
 
 }  // namespace content
