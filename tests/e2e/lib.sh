@@ -301,6 +301,16 @@ game_environment() {
     echo "LD_PRELOAD=${asan:+$asan:}$keep"
 }
 
+# launch_game PROGRAM SECONDS PRELOAD: starts the program in GAME_RUN in the background under
+# a time bound, in its own process group that the exit trap ends. Sets GAME_PID.
+launch_game() {
+    GAME_STATUS=""
+    (cd "$GAME_RUN" && exec timeout -k 5 "$2" env "$3" "$1" > stdout.txt 2> stderr.txt) &
+    GAME_PID=$!
+    STARTED_GROUPS+=("$GAME_PID")
+    log "started $(basename "$1") (pid $GAME_PID) in $GAME_RUN"
+}
+
 # start_game PROGRAM RUNDIR [SECONDS]: starts the program in RUNDIR (which holds data/) in the
 # background, with its output in RUNDIR/stdout.txt and stderr.txt, ended after SECONDS at the
 # latest; waits for its window and gives it the keyboard focus. Sets GAME_PID, GAME_WIN.
@@ -309,11 +319,7 @@ start_game() {
     GAME_RUN="$2"
     preload=$(game_environment "$exe") || exit 1
     for attempt in 1 2 3; do
-        GAME_STATUS=""
-        (cd "$GAME_RUN" && exec timeout -k 5 "$limit" env "$preload" "$exe" > stdout.txt 2> stderr.txt) &
-        GAME_PID=$!
-        STARTED_GROUPS+=("$GAME_PID")
-        log "started $(basename "$exe") (pid $GAME_PID) in $GAME_RUN"
+        launch_game "$exe" "$limit" "$preload"
         find_window && break
         # The same refused connection as in x(): SDL could not open the display (or, without
         # it, fell back to a video driver that has no OpenGL).
@@ -333,11 +339,7 @@ run_to_end() {
     GAME_RUN="$2"
     preload=$(game_environment "$exe") || exit 1
     for attempt in 1 2 3; do
-        GAME_STATUS=""
-        (cd "$GAME_RUN" && exec timeout -k 5 "$limit" env "$preload" "$exe" > stdout.txt 2> stderr.txt) &
-        GAME_PID=$!
-        STARTED_GROUPS+=("$GAME_PID")
-        log "started $(basename "$exe") (pid $GAME_PID) in $GAME_RUN"
+        launch_game "$exe" "$limit" "$preload"
         wait_exit $((limit + 10)) || fail "the game did not end by itself"
         grep -qiE "x11 display|opengl not available" "$GAME_RUN/stdout.txt" "$GAME_RUN/stderr.txt" || return 0
         log "the game could not connect to the X server; starting it again"
