@@ -124,7 +124,7 @@ int Game::run()
             if (event.type == SDL_KEYDOWN)
                 handleKey(event.key.keysym.sym, event.key.keysym.mod);
             else if (event.type == SDL_QUIT)
-                quitRequested = true;
+                closeWindow();
         }
         frame();
         if (quitRequested)

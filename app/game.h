@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/editor_history.h"
 #include "app/preset.h"
 #include "scene/vector3.h"
 
@@ -28,6 +29,9 @@ enum GameState : int32_t {
 // Where every new game, the editor and the restart put things.
 constexpr Vector3 StartPosition{0.0f, 3800.0f, 0.0f};
 constexpr Vector3 DefaultCameraOffset{0.0f, 400.0f, 200.0f};
+// Colours of the editor's notice line: something done, and something to look at.
+constexpr Vector3 NoticeDoneColour{0.5f, 1.0f, 0.5f};
+constexpr Vector3 NoticeWarningColour{1.0f, 1.0f, 0.0f};
 // Below this height the player is dead.
 constexpr float FallLimit = -5000.0f;
 // Where the world file and all content live, relative to the working folder.
@@ -67,6 +71,10 @@ public:
     void restart();
     void enterEditor();
     void leaveEditor();
+    // F5 in the editor: a new game above the cell under the mouse, which is the save point.
+    void playFromCursor();
+    // The window is being closed: unsaved edits go to the recovery folder first.
+    void closeWindow();
 
     // Frame update and follow camera (game_update.cpp).
     void updateScene(float dt, const uint8_t* keys);
@@ -84,6 +92,16 @@ public:
     void editorStep(float dt, const FrameInput& input);
     void drawEditorOverlay();
     void placeEditorCameraOverLevel();
+    // Ctrl-S: saves every level it may and says on the notice line what happened.
+    void saveFromEditor();
+    // The unsaved-edits guard before the editor is left: true when it may be left now
+    // (unsaved edits, if any, are then in the recovery folder); false after the warning.
+    bool mayLeaveEditor();
+    // Ctrl-Z, Ctrl-Y: the last change undone or redone, or a notice that there is none.
+    void undoEdit();
+    void redoEdit();
+    // A line under the editor overlay for a few seconds; replaces the one showing.
+    void showNotice(const std::string& text, const Vector3& colour);
 
     // Scene assembly (game_scene.cpp).
     bool assembleScene();
@@ -120,6 +138,11 @@ public:
 
     bool lightingPrograms = false;       // the preset may use the lighting programs
     Vector3 editorCursor;                // the edited level's point under the mouse
+    std::string notice;                  // the editor's notice line; empty when none shows
+    Vector3 noticeColour;                // r, g, b
+    float noticeTimeLeft = 0.0f;         // seconds the notice still shows
+    bool leaveWarned = false;            // the unsaved-edits warning shows: the next leave key leaves
+    EditorHistory editorHistory;         // the editor's changes since the levels were last read
 };
 
 // The single running game; set by main right after construction.

@@ -7,6 +7,8 @@
 
 #include <SDL.h>
 
+#include <string>
+
 // The level editor: a free camera over the frozen tower, the mouse pointing at a cell
 // of the edited level, and the buttons painting, picking and clearing it.
 
@@ -38,10 +40,76 @@ float flightGoal(const uint8_t* keys, SDLKey negative, SDLKey positive)
     return 0.0f;
 }
 
+// How long a notice stays under the overlay.
+constexpr float NoticeSeconds = 5.0f;
+
+const char* const UnsavedChangesNotice = "UNSAVED CHANGES: Ctrl-S saves, Esc again leaves without saving";
+
 const char* onOff(bool value)
 {
     return value ? "on" : "off";
 }
+
+std::string countOf(size_t count, const char* thing)
+{
+    return std::to_string(count) + " " + thing + (count == 1 ? "" : "s");
+}
+
+// What the notice line says after Ctrl-S: the whole of it, or the first level that was
+// not saved with the first part of its reason and how many others were not.
+std::string saveNotice(const SaveReport& report)
+{
+    if (report.allSaved())
+        return "SAVED: all " + countOf(static_cast<size_t>(report.savedCount), "level");
+    const LevelSaveFailure& first = report.notSaved.front();
+    std::string text = "NOT SAVED: " + first.fileName + ", " + first.reason.substr(0, first.reason.find(';'));
+    if (report.notSaved.size() > 1)
+        text += "; and " + countOf(report.notSaved.size() - 1, "other level");
+    return text;
+}
+}
+
+void Game::showNotice(const std::string& text, const Vector3& colour)
+{
+    notice = text;
+    noticeColour = colour;
+    noticeTimeLeft = NoticeSeconds;
+    leaveWarned = false;
+}
+
+void Game::saveFromEditor()
+{
+    const SaveReport report = world->saveAll();
+    showNotice(saveNotice(report), report.allSaved() ? NoticeDoneColour : NoticeWarningColour);
+}
+
+bool Game::mayLeaveEditor()
+{
+    if (!world->hasUnsavedEdits())
+        return true;
+    if (leaveWarned) {
+        world->keepUnsavedEdits();
+        return true;
+    }
+    showNotice(UnsavedChangesNotice, NoticeWarningColour);
+    leaveWarned = true;
+    return false;
+}
+
+void Game::undoEdit()
+{
+    if (editorHistory.undo(*world))
+        showNotice("Undone", NoticeDoneColour);
+    else
+        showNotice("Nothing to undo", NoticeWarningColour);
+}
+
+void Game::redoEdit()
+{
+    if (editorHistory.redo(*world))
+        showNotice("Redone", NoticeDoneColour);
+    else
+        showNotice("Nothing to redo", NoticeWarningColour);
 }
 
 void Game::placeEditorCameraOverLevel()
@@ -53,6 +121,13 @@ void Game::placeEditorCameraOverLevel()
 void Game::editorStep(float dt, const FrameInput& input)
 {
     Map* level = world->level(editedLevel);
+    if (noticeTimeLeft > 0.0f) {
+        noticeTimeLeft -= dt;
+        if (noticeTimeLeft <= 0.0f) {
+            notice.clear();
+            leaveWarned = false;
+        }
+    }
 
     // The point of the edited level's floor under the mouse.
     editorCamera->applyView();
@@ -71,15 +146,34 @@ void Game::editorStep(float dt, const FrameInput& input)
         level->cursorLayer = layer;
         level->cursorCode = code;
 
-        // Only the first button held acts, in every frame while it is held.
-        if (input.mouseButtons & SDL_BUTTON_LMASK) {
-            level->setCell(column, row, layer, code);
-        } else if (input.mouseButtons & SDL_BUTTON_RMASK) {
+        // A change of a cell is remembered for undo; a warning about unsaved edits no
+        // longer tells the whole story, so it goes.
+        auto edit = [&](int32_t value) {
+            const int32_t before = level->getCell(column, row, layer);
+            if (!level->editCell(column, row, layer, value))
+                return;
+            editorHistory.record(CellEdit{editedLevel, column, row, layer, before, value});
+            if (leaveWarned) {
+                notice.clear();
+                noticeTimeLeft = 0.0f;
+                leaveWarned = false;
+            }
+        };
+        // Only the first button held acts, in every frame while it is held; one press of
+        // the paint or clear button is one change, however many cells it passes.
+        const bool painting = (input.mouseButtons & SDL_BUTTON_LMASK) != 0;
+        const bool picking = !painting && (input.mouseButtons & SDL_BUTTON_RMASK) != 0;
+        const bool clearing = !painting && !picking && (input.mouseButtons & SDL_BUTTON_MMASK) != 0;
+        if (painting) {
+            edit(code);
+        } else if (picking) {
             int32_t& picked = editItems ? currentItem : currentTile;
             picked = level->getCell(column, row, layer);
-        } else if (input.mouseButtons & SDL_BUTTON_MMASK) {
-            level->setCell(column, row, layer, 0);
+        } else if (clearing) {
+            edit(0);
         }
+        if (!painting && !clearing)
+            editorHistory.endStroke();
     }
 
     editorVelocity.z = approach(editorVelocity.z, flightGoal(input.keys, SDLK_UP, SDLK_DOWN), FlightRate, dt);
@@ -106,4 +200,8 @@ void Game::drawEditorOverlay()
     drawText(EditorTextX, nextLine(), "ESC to exit / Ctrl-S to save");
     drawText(EditorTextX, nextLine(), "Right click is the tile picker");
     drawText(EditorTextX, nextLine(), "(%d %d)", level ? level->cursorX : 0, level ? level->cursorZ : 0);
+    if (!notice.empty()) {
+        glColor3f(noticeColour.x, noticeColour.y, noticeColour.z);
+        drawText(EditorTextX, nextLine(), "%s", notice.c_str());
+    }
 }

@@ -12,6 +12,9 @@
 namespace {
 // Speed at which Ctrl-Shift-J launches the player straight up.
 constexpr Vector3 LaunchVelocity{0.0f, 4000.0f, 0.0f};
+// Played from the cursor, the player drops from this far above the chosen cell, as the
+// start position lies above the floor of level 7.
+constexpr float PlayFromCursorHeight = 300.0f;
 
 bool ctrlHeld(int32_t modifiers)
 {
@@ -58,8 +61,24 @@ void Game::handleKey(int32_t key, int32_t modifiers)
     const int32_t levels = world->levelCount();
     const auto tiles = static_cast<int32_t>(world->tileMeshes.size()) + 1;
     const auto items = static_cast<int32_t>(world->itemMeshes.size()) + 1;
-    if (key == SDLK_ESCAPE || (key == SDLK_e && ctrl)) {
-        leaveEditor();
+    if (key == SDLK_ESCAPE || (key == SDLK_e && ctrl) || key == SDLK_F5) {
+        const Map* level = world->level(editedLevel);
+        if (key == SDLK_F5 && (level == nullptr || !level->contains(level->cursorX, level->cursorZ, LayerTiles))) {
+            showNotice("Point the mouse at a cell of this level to play from it", NoticeWarningColour);
+            return;
+        }
+        if (!mayLeaveEditor())
+            return;
+        if (key == SDLK_F5)
+            playFromCursor();
+        else
+            leaveEditor();
+    } else if (key == SDLK_z && ctrl && shiftHeld(modifiers)) {
+        redoEdit();
+    } else if (key == SDLK_z && ctrl) {
+        undoEdit();
+    } else if (key == SDLK_y && ctrl) {
+        redoEdit();
     } else if (key == SDLK_PAGEUP) {
         editedLevel = cycle(editedLevel, 1, levels);
         placeEditorCameraOverLevel();
@@ -79,7 +98,7 @@ void Game::handleKey(int32_t key, int32_t modifiers)
     } else if (key == SDLK_SPACE) {
         editItems = !editItems;
     } else if (key == SDLK_s && ctrl) {
-        world->saveAll();
+        saveFromEditor();
     }
 }
 
@@ -100,6 +119,7 @@ void Game::restart()
     state = StateGetReady;
     placePlayer(respawnPosition);
     world->reloadFrom(respawnLevel);
+    editorHistory.clear();
     cameraOffset = DefaultCameraOffset;
 }
 
@@ -109,6 +129,10 @@ void Game::enterEditor()
     state = StateEditor;
     placePlayer(startPosition);
     world->reloadFrom(0);
+    editorHistory.clear();
+    notice.clear();
+    noticeTimeLeft = 0.0f;
+    leaveWarned = false;
     cameraOffset = DefaultCameraOffset;
     respawnPosition = startPosition;
     respawnLevel = 0;
@@ -116,14 +140,46 @@ void Game::enterEditor()
     placeEditorCameraOverLevel();
 }
 
-// Unsaved edits are dropped: every level comes back from its file, with its enemies.
+// Every level comes back from its file, with its enemies; the keys ask mayLeaveEditor
+// first, so unsaved edits are in the recovery folder by now.
 void Game::leaveEditor()
 {
     SDL_ShowCursor(SDL_DISABLE);
     state = StateGetReady;
     placePlayer(startPosition);
     world->reloadFrom(0);
+    editorHistory.clear();
+    notice.clear();
+    noticeTimeLeft = 0.0f;
+    leaveWarned = false;
     respawnLevel = 0;
     cameraOffset = DefaultCameraOffset;
     respawnPosition = startPosition;
+}
+
+// The new game starts where the designer points, and a death brings the player back there.
+void Game::playFromCursor()
+{
+    const Map* level = world->level(editedLevel);
+    if (level == nullptr)
+        return;
+    const Vector3 spot{static_cast<float>((level->cursorX - level->width * 0.5) * level->cellWidth),
+                       static_cast<float>(FloorHeight * editedLevel) + PlayFromCursorHeight,
+                       static_cast<float>((level->cursorZ - level->depth * 0.5) * level->cellDepth)};
+    const int32_t spotLevel = editedLevel;
+    leaveEditor();
+    placePlayer(spot);
+    respawnPosition = spot;
+    respawnLevel = spotLevel;
+    // The follow camera starts at the player instead of flying there from the old start.
+    followCamera->position = Vector3{spot.x + cameraOffset.x, spot.y + cameraOffset.y, spot.z + cameraOffset.z};
+    followCamera->target = spot;
+    cameraVelocity = Vector3{};
+}
+
+void Game::closeWindow()
+{
+    if (state == StateEditor && world != nullptr)
+        world->keepUnsavedEdits();
+    quitRequested = true;
 }

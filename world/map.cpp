@@ -1,26 +1,20 @@
 #include "world/map.h"
 
 #include "characters/enemy.h"
+#include "world/level_saver.h"
 #include "world/world.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <fstream>
 #include <iostream>
 #include <sstream>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 const Map::MeshList NoMeshes;
 
 // Every number in a level file takes at least one character and one separator.
 constexpr int64_t MinCharsPerNumber = 2;
-
-// Mode for a level file that did not exist before its first save (the umask applies).
-constexpr mode_t NewLevelFileMode = 0666;
 
 std::streamoff remainingChars(std::istream& file)
 {
@@ -29,21 +23,6 @@ std::streamoff remainingChars(std::istream& file)
     const std::streamoff end = file.tellg();
     file.seekg(here);
     return end - here;
-}
-
-bool writeAll(int fd, const std::string& text)
-{
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
 }
 }
 
@@ -62,36 +41,54 @@ Map::~Map()
 void Map::load()
 {
     readFile();
-    // A grid without cells has no markers; its sizes alone may still be huge.
+    unsavedEdits = false;
+    // A grid without cells has no markers.
     if (!cells.empty())
         spawnEnemies(*this);
 }
 
-bool Map::readFile()
+void Map::readFile()
 {
     width = depth = layerCount = 0;
     cells.clear();
+    loadProblem = LoadProblemNone;
+    loadProblemText.clear();
+    auto problem = [this](LevelLoadProblem what, const std::string& text, const char* consequence) {
+        loadProblem = what;
+        loadProblemText = text;
+        std::cerr << fileName << ": " << text << "; " << consequence << "\n";
+    };
+    constexpr const char* LeftEmpty = "level left empty";
 
     std::ifstream file(fileName);
     if (!file) {
-        std::cerr << fileName << ": cannot open level file (" << std::strerror(errno) << "); level left empty\n";
-        return false;
+        problem(LoadProblemMissing, std::string("cannot open level file (") + std::strerror(errno) + ")", LeftEmpty);
+        return;
     }
     int32_t w = 0, d = 0, l = 0;
     if (!(file >> w >> d >> l)) {
-        std::cerr << fileName << ": no width, depth and layer count at the start; level left empty\n";
-        return false;
+        problem(LoadProblemNoHeader, "no width, depth and layer count at the start", LeftEmpty);
+        return;
     }
+    std::ostringstream size;
+    size << w << " x " << d << " x " << l;
     if (w < 0 || d < 0 || l < 0) {
-        std::cerr << fileName << ": negative size " << w << " x " << d << " x " << l << "; level left empty\n";
-        return false;
+        problem(LoadProblemImpossibleSize, "negative size " + size.str(), LeftEmpty);
+        return;
     }
     // A size the file could not possibly hold would only ask for a huge allocation.
     const double maxCells = static_cast<double>((remainingChars(file) + 1) / MinCharsPerNumber);
     if (static_cast<double>(w) * d * l > maxCells) {
-        std::cerr << fileName << ": size " << w << " x " << d << " x " << l
-                  << " needs more cells than the file holds; level left empty\n";
-        return false;
+        problem(LoadProblemImpossibleSize, "size " + size.str() + " needs more cells than the file holds", LeftEmpty);
+        return;
+    }
+    // Even without cells, every row and layer of a grid is a line to write.
+    if (w > MaxLevelSide || d > MaxLevelSide || l > MaxLevelLayers) {
+        std::ostringstream limit;
+        limit << "size " << size.str() << " is beyond the largest level (" << MaxLevelSide << " x " << MaxLevelSide
+              << " x " << MaxLevelLayers << ")";
+        problem(LoadProblemImpossibleSize, limit.str(), LeftEmpty);
+        return;
     }
     const int64_t count = static_cast<int64_t>(w) * d * l;
     width = w;
@@ -105,11 +102,12 @@ bool Map::readFile()
     while (read < cells.size() && file >> value)
         cells[read++] = value;
     if (read < cells.size()) {
-        std::cerr << fileName << ": " << (file.eof() ? "file ends" : "not a number or out of range") << " after "
-                  << read << " of " << cells.size() << " cells; the rest read as 0\n";
-        return false;
+        const bool ended = file.eof();
+        std::ostringstream text;
+        text << (ended ? "file ends" : "not a number or out of range") << " after " << read << " of " << cells.size()
+             << " cells";
+        problem(ended ? LoadProblemCutShort : LoadProblemNotANumber, text.str(), "the rest read as 0");
     }
-    return true;
 }
 
 std::string Map::serialize() const
@@ -127,43 +125,17 @@ std::string Map::serialize() const
     return out.str();
 }
 
-bool Map::save() const
+bool Map::save()
 {
-    const std::string text = serialize();
-    std::string tempName = fileName + ".XXXXXX";
-    const int fd = ::mkstemp(tempName.data());
-    if (fd < 0) {
-        std::cerr << fileName << ": level not saved, cannot create a file beside it (" << std::strerror(errno)
-                  << ")\n";
+    saveProblem = replaceFileContents(fileName, serialize());
+    if (!saveProblem.empty()) {
+        std::cerr << fileName << ": level not saved, " << saveProblem << "\n";
         return false;
     }
-    // Keep the permissions the level file had; a new one gets the usual mode.
-    struct stat old {};
-    if (::stat(fileName.c_str(), &old) == 0) {
-        ::fchmod(fd, old.st_mode & 07777);
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(fd, NewLevelFileMode & ~mask);
-    }
-
-    int writeError = 0;
-    if (!writeAll(fd, text) || ::fsync(fd) != 0)
-        writeError = errno;
-    if (::close(fd) != 0 && writeError == 0)
-        writeError = errno;
-    if (writeError != 0) {
-        std::cerr << fileName << ": level not saved, writing failed (" << std::strerror(writeError)
-                  << "); the old file is unchanged\n";
-        ::unlink(tempName.c_str());
-        return false;
-    }
-    if (::rename(tempName.c_str(), fileName.c_str()) != 0) {
-        std::cerr << fileName << ": level not saved, cannot replace the file (" << std::strerror(errno)
-                  << "); the old file is unchanged\n";
-        ::unlink(tempName.c_str());
-        return false;
-    }
+    // The file now holds this grid, whatever was wrong with it before.
+    unsavedEdits = false;
+    loadProblem = LoadProblemNone;
+    loadProblemText.clear();
     return true;
 }
 
@@ -193,4 +165,13 @@ void Map::setCell(int32_t x, int32_t z, int32_t layer, int32_t value)
 {
     if (contains(x, z, layer))
         cells[(static_cast<size_t>(layer) * depth + z) * width + x] = value;
+}
+
+bool Map::editCell(int32_t x, int32_t z, int32_t layer, int32_t value)
+{
+    if (!contains(x, z, layer) || getCell(x, z, layer) == value)
+        return false;
+    setCell(x, z, layer, value);
+    unsavedEdits = true;
+    return true;
 }

@@ -42,6 +42,23 @@ enum LayerIndex : int32_t {
     LayerItems = 1,
 };
 
+// The largest level a file may describe: wider, deeper or with more layers than this the
+// header is taken as damage. Beyond the file's own length (a cell takes two characters) this
+// is what keeps a grid without cells from claiming millions of empty rows to write.
+constexpr int32_t MaxLevelSide = 1024; // cells along x or z
+constexpr int32_t MaxLevelLayers = 16;
+
+// What went wrong when a level file was last read; a level with a problem holds only what
+// could be read, so a save must not write it back over the file unasked.
+enum LevelLoadProblem : int32_t {
+    LoadProblemNone = 0,
+    LoadProblemMissing = 1,        // the file could not be opened
+    LoadProblemNoHeader = 2,       // no width, depth and layer count at the start
+    LoadProblemImpossibleSize = 3, // negative, more cells than the file holds, or beyond the largest level
+    LoadProblemCutShort = 4,       // the file ends before the last cell
+    LoadProblemNotANumber = 5,     // a word or an out-of-range number among the cells
+};
+
 // One floor of the tower: a grid of cells in layers, read from and saved to its own file.
 // Cell (x, z) has its centre at world ((x - width/2) * cellWidth, (z - depth/2) * cellDepth).
 class Map : public Object {
@@ -56,8 +73,10 @@ public:
     // on standard error. Spawns the enemies unless the game is in the editor.
     void load();
     // Writes the canonical layout beside the file and swaps it in only when all of it
-    // was written, so a failed save leaves the old file whole. Reports failures.
-    bool save() const;
+    // was written, so a failed save leaves the old file whole; a read-only file is left as
+    // it was and a linked file is written through its link. Reports failures on standard
+    // error and keeps the reason in saveProblem. A saved level has no unsaved edits left.
+    bool save();
     // Removes this level's enemies and reads the file again.
     void reload();
 
@@ -65,6 +84,9 @@ public:
     int32_t getCell(int32_t x, int32_t z, int32_t layer) const;
     // Stores value only for a cell inside the grid.
     void setCell(int32_t x, int32_t z, int32_t layer, int32_t value);
+    // The editor's change of a cell: stores it like setCell and marks the level as having
+    // unsaved edits when the cell really changed; true then.
+    bool editCell(int32_t x, int32_t z, int32_t layer, int32_t value);
     bool contains(int32_t x, int32_t z, int32_t layer) const;
 
     // Grid queries for the characters: they read, allocate nothing and never fail.
@@ -94,8 +116,13 @@ public:
     const MeshList& tileMeshes; // the World's, not owned
     const MeshList& itemMeshes;
     std::vector<std::unique_ptr<Enemy>> enemies; // spawned at the last load
+    int32_t loadProblem = LoadProblemNone; // a LevelLoadProblem, from the last load
+    std::string loadProblemText;           // what was wrong with the file, for the reports
+    bool unsavedEdits = false;             // edited in the editor since the last load or save
+    std::string saveProblem;               // why the last save failed; empty after a success
 
 private:
     int32_t tileCodeAt(float x, float z) const;
-    bool readFile();
+    // Reads the file into the grid; sets loadProblem and loadProblemText.
+    void readFile();
 };

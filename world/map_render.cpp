@@ -29,7 +29,9 @@ void renderLayer(const Map& map, int32_t layer, const Map::MeshList& meshes, boo
 
 void Map::render(RenderContext* ctx)
 {
-    const bool editing = theGame != nullptr && theGame->state == StateEditor;
+    // Only the edited level previews its cursor: another level keeps the cursor it had
+    // when it was last edited.
+    const bool editing = theGame != nullptr && theGame->state == StateEditor && theGame->editedLevel == levelIndex;
     // Without cells there is nothing to draw, and a row of a billion empty columns is not worth walking.
     if (!cells.empty() && layerCount > LayerTiles)
         renderLayer(*this, LayerTiles, tileMeshes, editing, ctx);

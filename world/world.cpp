@@ -64,12 +64,23 @@ void World::reloadFrom(int32_t first)
         levels[static_cast<size_t>(k)]->reload();
 }
 
-bool World::saveAll() const
+SaveReport World::saveAll()
 {
-    bool allSaved = true;
-    for (const auto& level : levels)
-        allSaved = level->save() && allSaved;
-    return allSaved;
+    return saveLevels(levels);
+}
+
+bool World::hasUnsavedEdits() const
+{
+    for (const auto& level : levels) {
+        if (level->unsavedEdits)
+            return true;
+    }
+    return false;
+}
+
+std::vector<std::string> World::keepUnsavedEdits() const
+{
+    return keepRecoveryCopies(levels);
 }
 
 Map* World::level(int32_t k) const

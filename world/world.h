@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scene/object.h"
+#include "world/level_saver.h"
 #include "world/map.h"
 
 #include <memory>
@@ -23,8 +24,12 @@ public:
 
     // Reads every level from first to the top back from its file.
     void reloadFrom(int32_t first);
-    // Saves every level; false when any of them could not be saved.
-    bool saveAll() const;
+    // Saves every level that may be saved (see saveLevels) and says which were not.
+    SaveReport saveAll();
+    // True when a level was edited since it was last loaded or saved.
+    bool hasUnsavedEdits() const;
+    // Before unsaved edits are thrown away: their levels go to the recovery folder.
+    std::vector<std::string> keepUnsavedEdits() const;
 
     int32_t levelCount() const { return static_cast<int32_t>(levels.size()); }
     // Level k, or null when there is no such level.

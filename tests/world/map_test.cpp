@@ -422,7 +422,8 @@ TEST_F(LevelSave, FailedSaveLeavesTheOldFileWholeAndSaysWhy)
         {"the disk refuses the data part-way", WriteTooLarge, LevelPath, "writing failed", "File too large"},
         {"the level's folder does not exist", FolderMissing, "data/gone/level000.map", "cannot create",
          "No such file or directory"},
-        {"a folder stands at the level's path", PathIsAFolder, "data/blocked.map", "cannot replace", "Is a directory"},
+        {"a folder stands at the level's path", PathIsAFolder, "data/blocked.map", "cannot be opened for writing",
+         "Is a directory"},
     };
     // Large enough that the limit below cuts the new file short.
     std::vector<int32_t> cells(20 * 20 * 2, TileBase);

@@ -240,7 +240,7 @@ TEST_F(Tower, SaveAllRewritesEveryLevelEditedOrNot)
     World& world = build(oneLine, StateEditor);
     world.level(1)->setCell(0, 0, LayerTiles, TileMagnet);
     testing::internal::CaptureStderr();
-    EXPECT_TRUE(world.saveAll());
+    EXPECT_TRUE(world.saveAll().allSaved());
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(dir.read("data/level000.map"), "2 1 2\n1 2 \n\n0 3 \n\n");
     EXPECT_EQ(dir.read("data/level001.map"), "2 1 2\n7 5 \n\n2 0 \n\n");
@@ -254,7 +254,7 @@ TEST_F(Tower, SaveAllSavesTheOthersAndSaysSoWhenALevelCannotBeSaved)
     fs::remove("data/level001.map");
     dir.write("data/level001.map/keep", "kept");
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(world.saveAll());
+    EXPECT_FALSE(world.saveAll().allSaved());
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("data/level001.map"), std::string::npos) << err;
     EXPECT_EQ(dir.read("data/level000.map"), "1 1 2\n1 \n\n0 \n\n");

@@ -1,0 +1,266 @@
+#include "world/level_saver.h"
+
+#include "world/map.h"
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+// Mode for a file that did not exist before (the umask applies).
+constexpr mode_t NewFileMode = 0666;
+constexpr mode_t NewFolderMode = 0777;
+// More links than this in a row is a loop.
+constexpr int MaxLinkHops = 40;
+// The random part of a temporary name from mkstemp.
+constexpr size_t TemporarySuffixLength = 6;
+
+std::string describe(const char* what, int error)
+{
+    return std::string(what) + " (" + std::strerror(error) + ")";
+}
+
+bool writeAll(int fd, const std::string& text)
+{
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// The rename is only on disk once the folder that holds it is.
+void syncFolderOf(const std::string& path)
+{
+    std::string folder = fs::path(path).parent_path().string();
+    if (folder.empty())
+        folder = ".";
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+bool isRandomSuffix(const std::string& text)
+{
+    if (text.size() != TemporarySuffixLength)
+        return false;
+    for (const char c : text) {
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            return false;
+    }
+    return true;
+}
+
+std::string makeFolderFor(const std::string& path)
+{
+    const std::string folder = fs::path(path).parent_path().string();
+    if (!folder.empty() && ::mkdir(folder.c_str(), NewFolderMode) != 0 && errno != EEXIST)
+        return describe(("cannot make the folder " + folder).c_str(), errno);
+    return "";
+}
+
+bool readWhole(const std::string& path, std::string& text)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return false;
+    text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return !file.bad();
+}
+
+bool existsOnDisk(const std::string& path)
+{
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+}
+
+std::string followLinks(const std::string& path)
+{
+    std::string current = path;
+    for (int hop = 0; hop < MaxLinkHops; ++hop) {
+        struct stat info {};
+        if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return current;
+        std::string target(static_cast<size_t>(PATH_MAX), '\0');
+        const ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
+        if (n < 0)
+            return current;
+        target.resize(static_cast<size_t>(n));
+        // A relative link is relative to the folder that holds it.
+        const fs::path next(target);
+        current = next.is_absolute() ? target : (fs::path(current).parent_path() / next).string();
+    }
+    return current;
+}
+
+std::string replaceFileContents(const std::string& path, const std::string& text)
+{
+    const std::string target = followLinks(path);
+
+    // A file that exists keeps its permissions; one that may not be written stays as it is,
+    // although the folder would let a new file take its place.
+    struct stat old {};
+    const bool existed = ::lstat(target.c_str(), &old) == 0;
+    if (existed) {
+        const int probe = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (probe < 0)
+            return describe("the file cannot be opened for writing", errno) + "; it is left as it was";
+        ::close(probe);
+    }
+
+    std::string tempName = target + SaveTemporaryInfix + std::string(TemporarySuffixLength, 'X');
+    const int fd = ::mkstemp(tempName.data());
+    if (fd < 0)
+        return describe("cannot create a file beside it", errno);
+    if (existed) {
+        ::fchmod(fd, old.st_mode & 07777);
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(fd, NewFileMode & ~mask);
+    }
+
+    int writeError = 0;
+    if (!writeAll(fd, text) || ::fsync(fd) != 0)
+        writeError = errno;
+    if (::close(fd) != 0 && writeError == 0)
+        writeError = errno;
+    if (writeError != 0) {
+        ::unlink(tempName.c_str());
+        return describe("writing failed", writeError) + "; the old file is unchanged";
+    }
+    if (::rename(tempName.c_str(), target.c_str()) != 0) {
+        const int renameError = errno;
+        ::unlink(tempName.c_str());
+        return describe("cannot replace the file", renameError) + "; the old file is unchanged";
+    }
+    syncFolderOf(target);
+    return "";
+}
+
+std::string recoveryFileName(const std::string& levelFile)
+{
+    const fs::path file(levelFile);
+    return (file.parent_path() / RecoveryFolderName / file.filename()).string();
+}
+
+std::string damagedCopyFileName(const std::string& levelFile)
+{
+    return recoveryFileName(levelFile) + ".damaged";
+}
+
+void removeLeftoverTemporaries(const std::string& levelFile)
+{
+    const fs::path target(followLinks(levelFile));
+    const std::string base = target.filename().string();
+    fs::path folder = target.parent_path();
+    if (folder.empty())
+        folder = ".";
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() <= base.size() + 1 || name.compare(0, base.size() + 1, base + ".") != 0)
+            continue;
+        if (!it->is_regular_file(error) || it->is_symlink(error))
+            continue;
+        const std::string suffix = name.substr(base.size());
+        const std::string path = (folder / name).string();
+        const std::string infix = SaveTemporaryInfix;
+        if (suffix.compare(0, infix.size(), infix) == 0 && isRandomSuffix(suffix.substr(infix.size()))) {
+            if (::unlink(path.c_str()) == 0)
+                std::cerr << path << ": removed, the temporary file of a save that did not finish\n";
+            else
+                std::cerr << path << ": the temporary file of a save that did not finish cannot be removed ("
+                          << std::strerror(errno) << ")\n";
+        } else if (isRandomSuffix(suffix.substr(1))) {
+            // Older saves named their temporary files so; a designer's own copy may be named
+            // the same way, so it is only pointed out.
+            std::cerr << path << ": left alone; if it is the temporary file of an interrupted save, delete it\n";
+        }
+    }
+}
+
+namespace {
+// Keeps a damaged level file in the recovery folder before a save replaces it; "" or why not.
+std::string keepDamagedFile(const Map& level)
+{
+    if (!existsOnDisk(level.fileName))
+        return "";
+    const std::string copy = damagedCopyFileName(level.fileName);
+    std::string bytes;
+    if (!readWhole(level.fileName, bytes))
+        return describe(("the damaged file cannot be read to keep it in " + copy).c_str(), errno);
+    std::string problem = makeFolderFor(copy);
+    if (problem.empty())
+        problem = replaceFileContents(copy, bytes);
+    if (!problem.empty())
+        return "the damaged file cannot be kept in " + copy + " first: " + problem;
+    std::cerr << level.fileName << ": the damaged file is kept in " << copy << "\n";
+    return "";
+}
+}
+
+SaveReport saveLevels(const std::vector<std::unique_ptr<Map>>& levels)
+{
+    SaveReport report;
+    for (const auto& level : levels) {
+        removeLeftoverTemporaries(level->fileName);
+        std::string problem;
+        if (level->loadProblem != LoadProblemNone && !level->unsavedEdits) {
+            problem = "it did not load whole (" + level->loadProblemText + "); the file is left as it was";
+        } else if (level->loadProblem != LoadProblemNone) {
+            problem = keepDamagedFile(*level);
+        }
+        if (!problem.empty()) {
+            std::cerr << level->fileName << ": level not saved, " << problem << "\n";
+            report.notSaved.push_back({level->fileName, problem});
+            continue;
+        }
+        if (level->save())
+            ++report.savedCount;
+        else
+            report.notSaved.push_back({level->fileName, level->saveProblem});
+    }
+    return report;
+}
+
+std::vector<std::string> keepRecoveryCopies(const std::vector<std::unique_ptr<Map>>& levels)
+{
+    std::vector<std::string> written;
+    for (const auto& level : levels) {
+        if (!level->unsavedEdits)
+            continue;
+        const std::string copy = recoveryFileName(level->fileName);
+        std::string problem = makeFolderFor(copy);
+        if (problem.empty())
+            problem = replaceFileContents(copy, level->serialize());
+        if (!problem.empty()) {
+            std::cerr << level->fileName << ": unsaved edits could not be kept in " << copy << ", " << problem
+                      << "\n";
+            continue;
+        }
+        std::cerr << level->fileName << ": unsaved edits kept in " << copy << "; copy it over " << level->fileName
+                  << " to bring them back\n";
+        written.push_back(copy);
+    }
+    return written;
+}
