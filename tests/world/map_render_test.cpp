@@ -233,6 +233,30 @@ TEST_F(LevelDrawing, EditorCursorPreviewsWhatAClickWouldPaint)
     EXPECT_EQ(level.getCell(2, 2, LayerItems), ItemNone);
 }
 
+TEST_F(LevelDrawing, OnlyTheEditedLevelPreviewsItsCursor)
+{
+    // Level 0: a base tile on (0, 0), nothing on (1, 1); level 1 holds nothing the top view
+    // could mistake for them.
+    World& world = build({levelText(3, 3, {TileBase}, {}), levelText(3, 3, {}, {})});
+    Map& level = *world.level(0);
+    game->hideInactiveLevels = false;
+    const WindowPixel storedTile = over(level, 0, 0);
+    const WindowPixel emptyCell = over(level, 1, 1);
+    // Level 0 was edited last with ice under the cursor, then Page Up moved on to level 1.
+    level.cursorLayer = LayerTiles;
+    level.cursorCode = TileIce;
+    for (const int32_t edited : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << "editing level " << edited);
+        game->editedLevel = edited;
+        level.cursorX = level.cursorZ = 0;
+        drawFromAbove();
+        EXPECT_EQ(colourAt(storedTile), edited == 0 ? IceBlue : BaseGrey);
+        level.cursorX = level.cursorZ = 1;
+        drawFromAbove();
+        EXPECT_EQ(colourAt(emptyCell), edited == 0 ? IceBlue : Black);
+    }
+}
+
 TEST_F(LevelDrawing, LevelWithoutCellsDrawsNothing)
 {
     const char* const levels[] = {"0 3 2\n\n\n", "3 0 2\n\n\n", "0 0 0\n", "2147483647 0 2\n"};

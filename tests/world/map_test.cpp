@@ -209,6 +209,11 @@ TEST_F(LevelFile, ImpossibleSizesGiveAnEmptyLevelWithoutAllocating)
         {"ten billion cells in a tiny file", "100000 100000 2\n1 2 3\n", "more cells than the file holds"},
         {"every size at the int limit", "2147483647 2147483647 2147483647\n0\n", "more cells than the file holds"},
         {"a header and no cells", "3 3 1", "more cells than the file holds"},
+        // Without cells a grid still has rows and layers to write, one line each.
+        {"two hundred million empty rows", "0 200000000 2", "beyond the largest level"},
+        {"a row wider than the widest level", "1025 0 2\n\n\n", "beyond the largest level"},
+        {"more layers than a level may have", "0 0 17\n", "beyond the largest level"},
+        {"a deep grid without layers", "3 1025 0\n", "beyond the largest level"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -221,6 +226,84 @@ TEST_F(LevelFile, ImpossibleSizesGiveAnEmptyLevelWithoutAllocating)
         EXPECT_EQ(map->getCell(0, 0, 0), 0);
         expectOneLineNaming(err, LevelPath, c.complaint);
     }
+}
+
+TEST_F(LevelFile, GridsWithoutCellsUpToTheLargestLevelKeepTheirSizes)
+{
+    const int32_t sizes[][3] = {{MaxLevelSide, 0, MaxLevelLayers}, {0, MaxLevelSide, MaxLevelLayers}, {0, 0, 0}};
+    for (const auto& size : sizes) {
+        const std::string text = canonical(size[0], size[1], size[2], {});
+        SCOPED_TRACE(text.substr(0, text.find('\n')));
+        std::string err;
+        auto map = loadCapturing(text, err);
+        EXPECT_EQ(err, "");
+        EXPECT_EQ(map->loadProblem, LoadProblemNone);
+        EXPECT_EQ(map->width, size[0]);
+        EXPECT_EQ(map->depth, size[1]);
+        EXPECT_EQ(map->layerCount, size[2]);
+        EXPECT_EQ(map->serialize(), text);
+    }
+}
+
+TEST_F(LevelFile, EveryKindOfDamageIsNamedSoThatASaveCanSpareTheFile)
+{
+    struct Case {
+        const char* name;
+        const char* text; // null: no file
+        int32_t problem;
+    };
+    const Case cases[] = {
+        {"sound", ExampleLevel, LoadProblemNone},
+        {"missing", nullptr, LoadProblemMissing},
+        {"no header", "two 1 2", LoadProblemNoHeader},
+        {"negative size", "2 -1 2 1 7 0 2", LoadProblemImpossibleSize},
+        {"more cells than the file holds", "20 20 2 1 7 0 2", LoadProblemImpossibleSize},
+        {"beyond the largest level", "0 5000 2", LoadProblemImpossibleSize},
+        {"cut short", "2 1 2\n1 7 \n\n0 ", LoadProblemCutShort},
+        {"a typo", "2 1 2 1 7 O 2", LoadProblemNotANumber},
+        {"out of range", "2 1 2 1 7 0 99999999999 ", LoadProblemNotANumber},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(LevelPath);
+        if (c.text != nullptr)
+            dir.write(LevelPath, c.text);
+        testing::internal::CaptureStderr();
+        Map map(LevelPath, 0, nullptr);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(map.loadProblem, c.problem);
+        // The reason kept for the save's report is the one the load gave.
+        EXPECT_EQ(map.loadProblemText.empty(), c.problem == LoadProblemNone);
+        EXPECT_NE(err.find(map.loadProblemText), std::string::npos) << err;
+        // Read again once sound, the problem is gone.
+        dir.write(LevelPath, ExampleLevel);
+        testing::internal::CaptureStderr();
+        map.reload();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(map.loadProblem, LoadProblemNone);
+        EXPECT_EQ(map.loadProblemText, "");
+    }
+}
+
+TEST_F(LevelFile, OnlyARealChangeOfACellCountsAsAnUnsavedEdit)
+{
+    auto map = load(ExampleLevel);
+    EXPECT_FALSE(map->unsavedEdits);
+    EXPECT_FALSE(map->editCell(0, 0, LayerTiles, TileBase)); // the code it has
+    EXPECT_FALSE(map->editCell(2, 0, LayerTiles, TileIce));  // off the grid
+    EXPECT_FALSE(map->editCell(0, 0, 2, TileIce));           // no such layer
+    EXPECT_FALSE(map->unsavedEdits);
+    EXPECT_EQ(map->cells, ExampleCells);
+
+    EXPECT_TRUE(map->editCell(1, 0, LayerItems, ItemJump));
+    EXPECT_TRUE(map->unsavedEdits);
+    EXPECT_EQ(map->getCell(1, 0, LayerItems), ItemJump);
+    ASSERT_TRUE(map->save());
+    EXPECT_FALSE(map->unsavedEdits);
+    map->editCell(1, 0, LayerItems, ItemEnemy);
+    map->reload();
+    EXPECT_FALSE(map->unsavedEdits);
+    EXPECT_EQ(map->getCell(1, 0, LayerItems), ItemJump);
 }
 
 TEST_F(LevelFile, MissingOrHeaderlessFileGivesAnEmptyLevel)
