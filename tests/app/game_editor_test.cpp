@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <filesystem>
 #include <ostream>
 #include <regex>
 
@@ -437,6 +438,8 @@ TEST_F(EditorSaving, EditsLeftUnsavedAreGoneAfterLeavingAndComingBack)
     paintCorner();
     h().press(SDLK_ESCAPE);
     h().frame();
+    h().press(SDLK_ESCAPE); // past the unsaved-edits warning
+    h().frame();
     h().press(SDLK_e, Ctrl);
     h().frame();
     EXPECT_EQ(game().world->level(0)->getCell(0, 0, LayerTiles), tileOf(0, 0));
@@ -462,6 +465,321 @@ TEST_F(GameEditorTest, TheOverlayShowsItsNineLinesDownTheLeftEdge)
         ASSERT_TRUE(ink.found) << "line at " << y;
         EXPECT_LE(ink.left, 2) << "line at " << y;
     }
+}
+
+// --- The notice line, the unsaved-edits guard and the recovery copies ---
+
+constexpr const char* UnsavedWarning = "UNSAVED CHANGES: Ctrl-S saves, Esc again leaves without saving";
+constexpr const char* RecoveryCopy = "data/recovery/level000.map";
+
+class EditorGuard : public GameEditorTest {
+protected:
+    // One press of a button over cell (x, z) of the edited level: down for a frame, then up.
+    void click(int x, int z, uint8_t button)
+    {
+        pointAt(x, z, button);
+        h().frame();
+        pointAt(x, z, 0);
+        h().frame();
+    }
+    // Tile 8 painted on cell (x, z) of the edited level.
+    void paint(int x, int z)
+    {
+        while (game().currentTile != TileSave)
+            h().press(SDLK_DELETE);
+        click(x, z, Left);
+        ASSERT_EQ(edited().getCell(x, z, LayerTiles), TileSave);
+    }
+    // Level 0 as its file has it, with tile 8 on cell (x, z).
+    std::string levelZeroPaintedAt(int x, int z) const
+    {
+        std::vector<Cell> tiles = patternTiles();
+        tiles[static_cast<size_t>(z * LevelSide + x)].code = TileSave;
+        return levelWith({JumpCell, SaveCell}, tiles);
+    }
+    void pressLeave(SDLKey key) { h().press(key, key == SDLK_e ? Ctrl : KMOD_NONE); }
+};
+
+TEST_F(EditorGuard, LeavingWithUnsavedEditsWarnsFirstAndKeepsTheEditsBeforeTheSecondPressLeaves)
+{
+    const std::string original = dir.read("data/level000.map");
+    const SDLKey leaveKeys[] = {SDLK_ESCAPE, SDLK_e};
+    for (const SDLKey first : leaveKeys) {
+        for (const SDLKey second : leaveKeys) {
+            SCOPED_TRACE(testing::Message() << "keys " << first << " then " << second);
+            std::filesystem::remove_all("data/recovery");
+            if (game().state != StateEditor)
+                reach(StateEditor);
+            paint(3, 4);
+            pressLeave(first);
+            EXPECT_EQ(game().state, StateEditor);
+            EXPECT_EQ(game().notice, UnsavedWarning);
+            EXPECT_FALSE(dir.exists(RecoveryCopy));
+            h().frame();
+            EXPECT_EQ(game().state, StateEditor);
+
+            testing::internal::CaptureStderr();
+            pressLeave(second);
+            const std::string err = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(game().state, StateGetReady);
+            EXPECT_EQ(dir.read(RecoveryCopy), levelZeroPaintedAt(3, 4));
+            EXPECT_NE(err.find(RecoveryCopy), std::string::npos) << err;
+            // Only the edited level has a copy, and the level file is as it was.
+            EXPECT_EQ(dir.read("data/level000.map"), original);
+            EXPECT_EQ(std::distance(std::filesystem::directory_iterator("data/recovery"),
+                                    std::filesystem::directory_iterator()),
+                      1);
+            EXPECT_EQ(game().world->level(0)->getCell(3, 4, LayerTiles), tileOf(3, 4));
+            h().frame();
+        }
+    }
+}
+
+TEST_F(EditorGuard, WithoutUnsavedEditsEscapeLeavesAtOnce)
+{
+    // Picking, choosing and looking change no cell.
+    click(2, 2, Right);
+    h().press(SDLK_PAGEUP);
+    h().press(SDLK_RETURN);
+    paint(1, 1);
+    h().press(SDLK_s, Ctrl);
+    h().press(SDLK_ESCAPE);
+    EXPECT_EQ(game().state, StateGetReady);
+    EXPECT_FALSE(dir.exists("data/recovery"));
+}
+
+TEST_F(EditorGuard, CtrlSAfterTheWarningSavesSaysSoAndLetsEscapeLeave)
+{
+    paint(5, 6);
+    h().press(SDLK_ESCAPE);
+    ASSERT_EQ(game().notice, UnsavedWarning);
+    h().press(SDLK_s, KMOD_LCTRL);
+    EXPECT_EQ(game().notice, "SAVED: all 8 levels");
+    EXPECT_EQ(dir.read("data/level000.map"), levelZeroPaintedAt(5, 6));
+    h().press(SDLK_ESCAPE);
+    EXPECT_EQ(game().state, StateGetReady);
+    EXPECT_FALSE(dir.exists("data/recovery"));
+}
+
+TEST_F(EditorGuard, TheWarningLastsAFewSecondsAndANewEditWithdrawsIt)
+{
+    paint(5, 6);
+    h().press(SDLK_ESCAPE);
+    h().frames(40, MaxFrameStep); // eight seconds
+    EXPECT_EQ(game().notice, "");
+    h().press(SDLK_ESCAPE);
+    EXPECT_EQ(game().state, StateEditor);
+    EXPECT_EQ(game().notice, UnsavedWarning);
+
+    paint(6, 6);
+    EXPECT_EQ(game().notice, "");
+    h().press(SDLK_ESCAPE);
+    EXPECT_EQ(game().state, StateEditor);
+    h().press(SDLK_ESCAPE);
+    EXPECT_EQ(game().state, StateGetReady);
+    // Both painted cells are in the copy.
+    Map copy(RecoveryCopy, 0, nullptr);
+    EXPECT_EQ(copy.getCell(5, 6, LayerTiles), TileSave);
+    EXPECT_EQ(copy.getCell(6, 6, LayerTiles), TileSave);
+}
+
+TEST_F(EditorGuard, ClosingTheWindowInTheEditorKeepsTheUnsavedEdits)
+{
+    paint(2, 7);
+    testing::internal::CaptureStderr();
+    game().closeWindow();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(game().quitRequested);
+    EXPECT_EQ(dir.read(RecoveryCopy), levelZeroPaintedAt(2, 7));
+    EXPECT_NE(err.find("copy it over data/level000.map"), std::string::npos) << err;
+}
+
+TEST_F(EditorGuard, TheNoticeLineShowsUnderTheNineLinesInItsOwnColour)
+{
+    auto isNoticeGreen = [](const Pixel& p) { return std::abs(p.r - 128) <= 1 && p.g == 255 && std::abs(p.b - 128) <= 1; };
+    auto isNoticeYellow = [](const Pixel& p) { return p.r == 255 && p.g == 255 && p.b == 0; };
+    const int lastLine = overlayRow(55.0f);
+    const int noticeLine = overlayRow(50.0f);
+    auto inNoticeLine = [&](auto match) { return inkIn(0, noticeLine - 5, TestWindowWidth, noticeLine + 14, match); };
+
+    h().frame();
+    EXPECT_FALSE(inNoticeLine(isNoticeGreen).found);
+    h().press(SDLK_s, Ctrl);
+    h().frame();
+    const Ink saved = inNoticeLine(isNoticeGreen);
+    ASSERT_TRUE(saved.found);
+    EXPECT_LE(saved.left, 2);
+    EXPECT_LT(saved.top, lastLine);
+    EXPECT_FALSE(inNoticeLine(isWhite).found);
+
+    // A level that cannot be saved: something else stands at its path.
+    std::filesystem::remove("data/level003.map");
+    dir.write("data/level003.map/keep", "kept");
+    h().press(SDLK_s, Ctrl);
+    EXPECT_EQ(game().notice.rfind("NOT SAVED: data/level003.map, the file cannot be opened for writing", 0), 0u)
+        << game().notice;
+    h().frame();
+    EXPECT_TRUE(inNoticeLine(isNoticeYellow).found);
+    std::filesystem::remove("data/level005.map");
+    dir.write("data/level005.map/keep", "kept");
+    h().press(SDLK_s, Ctrl);
+    EXPECT_NE(game().notice.find("; and 1 other level"), std::string::npos) << game().notice;
+
+    // A few seconds later it is gone.
+    h().frames(30, MaxFrameStep);
+    EXPECT_FALSE(inNoticeLine(isNoticeYellow).found);
+    EXPECT_FALSE(inNoticeLine(isNoticeGreen).found);
+}
+
+// --- Undo and redo ---
+
+using EditorUndo = EditorGuard;
+
+TEST_F(EditorUndo, OneHeldButtonIsOneChangeAcrossEveryCellItPassed)
+{
+    h().press(SDLK_DELETE); // tile 8
+    for (int x = 1; x <= 5; ++x) {
+        pointAt(x, 3, Left);
+        h().frame();
+    }
+    pointAt(5, 3, 0);
+    h().frame();
+    auto row = [&] {
+        std::vector<int32_t> codes;
+        for (int x = 0; x < LevelSide; ++x)
+            codes.push_back(edited().getCell(x, 3, LayerTiles));
+        return codes;
+    };
+    const std::vector<int32_t> painted = row();
+    h().press(SDLK_z, Ctrl);
+    for (int x = 0; x < LevelSide; ++x)
+        EXPECT_EQ(edited().getCell(x, 3, LayerTiles), tileOf(x, 3)) << "column " << x;
+    h().press(SDLK_y, Ctrl);
+    EXPECT_EQ(row(), painted);
+    h().press(SDLK_z, KMOD_RCTRL);
+    h().press(SDLK_z, CtrlShift);
+    EXPECT_EQ(row(), painted);
+}
+
+TEST_F(EditorUndo, ChangesOnTwoLevelsComeBackInTurnAndUndoPastTheStartDoesNothing)
+{
+    paint(0, 0);                       // level 0
+    h().press(SDLK_PAGEUP);            // level 1
+    click(4, 4, Middle);               // cleared
+    h().press(SDLK_SPACE);
+    h().press(SDLK_HOME);
+    click(1, 2, Left);                 // a jump booster
+    Map& zero = *game().world->level(0);
+    Map& one = *game().world->level(1);
+    ASSERT_EQ(one.getCell(4, 4, LayerTiles), TileNone);
+    ASSERT_EQ(one.getCell(1, 2, LayerItems), ItemJump);
+
+    h().press(SDLK_z, Ctrl);
+    EXPECT_EQ(one.getCell(1, 2, LayerItems), ItemNone);
+    EXPECT_EQ(one.getCell(4, 4, LayerTiles), TileNone);
+    h().press(SDLK_z, Ctrl);
+    EXPECT_EQ(one.getCell(4, 4, LayerTiles), tileOf(4, 4));
+    EXPECT_EQ(zero.getCell(0, 0, LayerTiles), TileSave);
+    h().press(SDLK_z, Ctrl);
+    EXPECT_EQ(zero.getCell(0, 0, LayerTiles), tileOf(0, 0));
+    const std::vector<int32_t> start0 = zero.cells, start1 = one.cells;
+    h().press(SDLK_z, Ctrl);
+    EXPECT_EQ(game().notice, "Nothing to undo");
+    EXPECT_EQ(zero.cells, start0);
+    EXPECT_EQ(one.cells, start1);
+
+    for (int i = 0; i < 3; ++i)
+        h().press(SDLK_y, Ctrl);
+    EXPECT_EQ(zero.getCell(0, 0, LayerTiles), TileSave);
+    EXPECT_EQ(one.getCell(4, 4, LayerTiles), TileNone);
+    EXPECT_EQ(one.getCell(1, 2, LayerItems), ItemJump);
+    h().press(SDLK_y, Ctrl);
+    EXPECT_EQ(game().notice, "Nothing to redo");
+
+    // A new change after an undo: what was undone cannot come back.
+    h().press(SDLK_z, Ctrl);
+    click(6, 6, Left);
+    h().press(SDLK_y, Ctrl);
+    EXPECT_EQ(game().notice, "Nothing to redo");
+    EXPECT_EQ(one.getCell(1, 2, LayerItems), ItemNone);
+    EXPECT_EQ(one.getCell(6, 6, LayerItems), ItemJump);
+}
+
+TEST_F(EditorUndo, AnUndoneSaveIsAnUnsavedEditAndTheHistoryEndsWithAReload)
+{
+    paint(3, 3);
+    h().press(SDLK_s, Ctrl);
+    EXPECT_FALSE(game().world->hasUnsavedEdits());
+    h().press(SDLK_z, Ctrl);
+    EXPECT_TRUE(game().world->level(0)->unsavedEdits);
+    h().press(SDLK_ESCAPE);
+    EXPECT_EQ(game().notice, UnsavedWarning);
+    h().press(SDLK_y, Ctrl);
+    h().press(SDLK_ESCAPE);
+    h().press(SDLK_ESCAPE);
+    ASSERT_EQ(game().state, StateGetReady);
+
+    reach(StateEditor);
+    h().press(SDLK_z, Ctrl);
+    EXPECT_EQ(game().notice, "Nothing to undo");
+    EXPECT_EQ(game().world->level(0)->getCell(3, 3, LayerTiles), TileSave);
+}
+
+// --- Play from the cursor ---
+
+TEST_F(EditorGuard, F5StartsANewGameAboveTheCellUnderTheMouseWithTheSavePointThere)
+{
+    constexpr int Level = 3;
+    constexpr int X = 2, Z = 3; // plain floor in the pattern
+    ASSERT_EQ(tileOf(X, Z), TileBase);
+    editLevel(Level);
+    pointAt(X, Z);
+    h().frame();
+    h().press(SDLK_F5);
+    EXPECT_EQ(game().state, StateGetReady);
+    const Vector3 spot = cellCentre(X, Z, Level);
+    const Vector3 above{spot.x, spot.y + 300.0f, spot.z};
+    EXPECT_EQ(game().player->position.x, above.x);
+    EXPECT_EQ(game().player->position.y, above.y);
+    EXPECT_EQ(game().player->position.z, above.z);
+    EXPECT_EQ(game().respawnPosition.x, above.x);
+    EXPECT_EQ(game().respawnPosition.y, above.y);
+    EXPECT_EQ(game().respawnPosition.z, above.z);
+    EXPECT_EQ(game().respawnLevel, Level);
+    // Enemies are back, as when the editor is left with Escape.
+    EXPECT_EQ(game().world->level(MarkerLevel)->enemies.size(), 1u);
+
+    ASSERT_TRUE(h().runUntil([&] { return game().state == StatePlaying; }, WaitFrames, CoarseStep));
+    EXPECT_EQ(game().player->position.y, spot.y);
+    EXPECT_NEAR(game().player->position.x, spot.x, CellSize / 2);
+    EXPECT_NEAR(game().player->position.z, spot.z, CellSize / 2);
+
+    // A death brings the player back there.
+    game().placePlayer(Vector3{0.0f, FallLimit - FloorHeight, 0.0f});
+    h().frame();
+    ASSERT_EQ(game().state, StateDead);
+    h().press(SDLK_SPACE);
+    EXPECT_EQ(game().player->position.x, above.x);
+    EXPECT_EQ(game().player->position.y, above.y);
+    EXPECT_EQ(game().player->position.z, above.z);
+}
+
+TEST_F(EditorGuard, F5AsksAboutUnsavedEditsAndNeedsACellUnderTheMouse)
+{
+    pointAtWorld(HighOutside, RowZ);
+    h().frame();
+    h().press(SDLK_F5);
+    EXPECT_EQ(game().state, StateEditor);
+    EXPECT_EQ(game().notice, "Point the mouse at a cell of this level to play from it");
+
+    paint(4, 4);
+    h().press(SDLK_F5);
+    EXPECT_EQ(game().state, StateEditor);
+    EXPECT_EQ(game().notice, UnsavedWarning);
+    h().press(SDLK_F5);
+    EXPECT_EQ(game().state, StateGetReady);
+    EXPECT_EQ(game().player->position.x, cellCentre(4, 4, 0).x);
+    EXPECT_EQ(Map(RecoveryCopy, 0, nullptr).getCell(4, 4, LayerTiles), TileSave);
 }
 
 } // namespace

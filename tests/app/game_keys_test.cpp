@@ -60,6 +60,22 @@ TEST_P(KeysInEveryPlayState, LettersWithoutTheirModifiersDoNothing)
     EXPECT_FALSE(game().quitRequested);
 }
 
+TEST_P(KeysInEveryPlayState, EditorKeysForUndoRedoAndPlayFromTheCursorDoNothing)
+{
+    const int32_t before = game().state;
+    const Vector3 position = game().player->position;
+    const Vector3 respawn = game().respawnPosition;
+    h().press(SDLK_z, Ctrl);
+    h().press(SDLK_y, Ctrl);
+    h().press(SDLK_z, CtrlShift);
+    h().press(SDLK_F5);
+    EXPECT_EQ(game().state, before);
+    EXPECT_EQ(game().player->position.x, position.x);
+    EXPECT_EQ(game().player->position.y, position.y);
+    EXPECT_EQ(game().respawnPosition.y, respawn.y);
+    EXPECT_EQ(game().notice, "");
+}
+
 TEST_P(KeysInEveryPlayState, CSwitchesTheCameraModeEvenWhilePausedOrDead)
 {
     h().press(SDLK_c);
