@@ -140,7 +140,7 @@ public:
     Vector3 editorCursor;                // the edited level's point under the mouse
     std::string notice;                  // the editor's notice line; empty when none shows
     Vector3 noticeColour;                // r, g, b
-    float noticeTimeLeft = 0.0f;         // seconds the notice still shows
+    float noticeTimeLeft = 0.0f;         // seconds the notice still shows (the warning below stays)
     bool leaveWarned = false;            // the unsaved-edits warning shows: the next leave key leaves
     EditorHistory editorHistory;         // the editor's changes since the levels were last read
 };

@@ -121,12 +121,11 @@ void Game::placeEditorCameraOverLevel()
 void Game::editorStep(float dt, const FrameInput& input)
 {
     Map* level = world->level(editedLevel);
-    if (noticeTimeLeft > 0.0f) {
+    // The unsaved-edits warning stays for as long as the next leave key would leave.
+    if (noticeTimeLeft > 0.0f && !leaveWarned) {
         noticeTimeLeft -= dt;
-        if (noticeTimeLeft <= 0.0f) {
+        if (noticeTimeLeft <= 0.0f)
             notice.clear();
-            leaveWarned = false;
-        }
     }
 
     // The point of the edited level's floor under the mouse.

@@ -561,20 +561,19 @@ TEST_F(EditorGuard, CtrlSAfterTheWarningSavesSaysSoAndLetsEscapeLeave)
     EXPECT_FALSE(dir.exists("data/recovery"));
 }
 
-TEST_F(EditorGuard, TheWarningLastsAFewSecondsAndANewEditWithdrawsIt)
+TEST_F(EditorGuard, TheWarningStaysUntilANewEditWithdrawsIt)
 {
     paint(5, 6);
     h().press(SDLK_ESCAPE);
     h().frames(40, MaxFrameStep); // eight seconds
-    EXPECT_EQ(game().notice, "");
-    h().press(SDLK_ESCAPE);
-    EXPECT_EQ(game().state, StateEditor);
     EXPECT_EQ(game().notice, UnsavedWarning);
 
     paint(6, 6);
     EXPECT_EQ(game().notice, "");
     h().press(SDLK_ESCAPE);
     EXPECT_EQ(game().state, StateEditor);
+    EXPECT_EQ(game().notice, UnsavedWarning);
+    h().frames(40, MaxFrameStep);
     h().press(SDLK_ESCAPE);
     EXPECT_EQ(game().state, StateGetReady);
     // Both painted cells are in the copy.

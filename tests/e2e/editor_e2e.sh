@@ -3,8 +3,8 @@
 # shown); the mouse picks a cell of level 0, whose column and row the overlay's last line
 # gives; the left button paints the current tile there and Ctrl-S writes the levels back in
 # the canonical layout, with exactly the painted value changed. A second edit left without
-# Ctrl-S is gone once the editor has been left (Escape, which keeps the game running) and
-# entered again.
+# Ctrl-S (Escape twice: the first one only warns) is gone once the editor has been left (which
+# keeps the game running) and entered again.
 #
 # Where the mouse points: entered for the first time, the editor camera stands at
 # (200, 990, 0), pitched 80 degrees down toward -z, with a vertical field of view of 70 degrees
@@ -35,6 +35,8 @@ cell_pixel() {
 # Editor overlay lines: y = 85 "Current tile %d (Insert/Del)", y = 55 "(%d %d)".
 current_tile_is() { [ "$(line_number "$2" -100 85 300 "$WHITE")" = "$1" ]; }
 cursor_cell_is() { [ "$(read_line "$2" -100 55 200 "$WHITE")" = "($1)" ]; }
+# The notice line under the overlay (overlay y = 50) in the warning's yellow.
+shows_warning() { has_text "$1" -100 50 700 "255 255 0"; }
 
 # point_at X Z: moves the mouse over cell (X, Z) and waits until the overlay names that cell.
 point_at() {
@@ -120,6 +122,9 @@ press Insert
 wait_for 20 "'Current tile 3'" current_tile_is 3
 click 3
 wait_for 20 "'Current tile 2' picked from the painted cell" current_tile_is 2
+# The first Escape only warns about the unsaved edit (a yellow notice under the overlay).
+press Escape
+wait_for 20 "the unsaved-changes warning" shows_warning
 press Escape
 wait_for 20 "the game without the editor overlay" shows_no_editor
 sleep 1

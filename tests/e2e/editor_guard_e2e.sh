@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# The editor never loses a painted cell: with an unsaved edit, Escape does not leave but shows
+# the warning on the notice line under the overlay (yellow) and the editor stays; Ctrl-S saves,
+# the notice line says so (green) and Escape then leaves at once. In a second stay an edit left
+# with Escape, Escape (past the warning) is kept in data/recovery/level000.map in the canonical
+# layout, and the game says on standard error where it is.
+#
+# Where the mouse points: see editor_e2e.sh; the editor camera stands at (200, 990, 0) on both
+# stays, pitched 80 degrees down toward -z, and level 0 is 11 x 11 cells.
+source "$(dirname "$0")/lib.sh"
+e2e_init "$@"
+
+LEVEL_W=11
+LEVEL_D=11
+# The notice line: the line under the nine overlay lines, at overlay y = 50.
+NOTICE_Y=50
+NOTICE_YELLOW="255 255 0"
+NOTICE_GREEN="128 255 128"
+
+# cell_pixel X Z: the window pixel "mx my" that shows the centre of cell (X, Z) of level 0.
+cell_pixel() {
+    awk -v cx="$1" -v cz="$2" -v w="$LEVEL_W" -v d="$LEVEL_D" -v ww="$WIN_W" -v wh="$WIN_H" 'BEGIN {
+        pi = atan2(0, -1)
+        vx = (cx - w / 2) * 100 - 200; vy = -990; vz = (cz - d / 2) * 100
+        a = 80 * pi / 180
+        ex = vx; ey = vy * cos(a) - vz * sin(a); ez = vy * sin(a) + vz * cos(a)
+        t = sin(35 * pi / 180) / cos(35 * pi / 180)
+        ndcX = (ex / -ez) / (t * ww / wh); ndcY = (ey / -ez) / t
+        printf "%d %d\n", (ndcX + 1) / 2 * ww + 0.5, wh - (ndcY + 1) / 2 * wh + 0.5
+    }'
+}
+
+current_tile_is() { [ "$(line_number "$2" -100 85 300 "$WHITE")" = "$1" ]; }
+cursor_cell_is() { [ "$(read_line "$2" -100 55 200 "$WHITE")" = "($1)" ]; }
+shows_warning() { shows_editor "$1" && has_text "$1" -100 "$NOTICE_Y" 700 "$NOTICE_YELLOW"; }
+shows_saved() { shows_editor "$1" && has_text "$1" -100 "$NOTICE_Y" 400 "$NOTICE_GREEN" && no_text "$1" -100 "$NOTICE_Y" 700 "$NOTICE_YELLOW"; }
+
+point_at() {
+    local px py
+    read -r px py <<< "$(cell_pixel "$1" "$2")"
+    mouse_to "$px" "$py"
+    wait_for 20 "the overlay naming the cell ($1 $2) under the mouse" cursor_cell_is "$1 $2"
+}
+
+# tile_at FILE X Z: the tile layer's value of cell (X, Z) in a level file of width LEVEL_W.
+tile_at() {
+    tr -s ' \n' '\n\n' < "$1" | awk -v want=$((4 + $3 * LEVEL_W + $2)) 'NF { n++ } n == want { print; exit }'
+}
+
+run="$WORK/run"
+data="$run/data"
+fixture_tower "$run" solid
+cp "$data/level000.map" "$WORK/original-level000.map"
+[ "$(tile_at "$data/level000.map" 7 4)" = 0 ] || fail "the fixture's cell (7, 4) is not empty"
+
+start_game "$(program vertigon-windowed)" "$run"
+wait_for 60 "the first frame (status line 'Floor: 7')" floor_is 7
+
+step "paint tile 1 on cell (7, 4); Escape warns and the editor stays"
+press ctrl+e
+wait_for 20 "the editor overlay" shows_editor
+press Insert
+wait_for 20 "'Current tile 1'" current_tile_is 1
+point_at 7 4
+click 1
+press Escape
+wait_for 20 "the unsaved-changes warning on the notice line, the editor still open" shows_warning
+sleep 1
+LAST_SHOT=$(shot "still-editing") || exit 1
+shows_editor "$LAST_SHOT" || fail "the first Escape left the editor ($LAST_SHOT)"
+cmp -s "$data/level000.map" "$WORK/original-level000.map" || fail "level000.map changed before Ctrl-S"
+[ ! -e "$data/recovery" ] || fail "a recovery copy was written although the editor was not left"
+
+step "Ctrl-S saves and the notice line says so; Escape then leaves"
+press ctrl+s
+wait_for 20 "the notice that every level was saved" shows_saved
+[ "$(tile_at "$data/level000.map" 7 4)" = 1 ] || fail "level000.map does not hold tile 1 on cell (7, 4) after Ctrl-S"
+cp "$data/level000.map" "$WORK/saved-level000.map"
+press Escape
+wait_for 20 "the game without the editor overlay" shows_no_editor
+[ ! -e "$data/recovery" ] || fail "a recovery copy was written although every edit was saved"
+
+step "paint tile 2 on cell (5, 6); Escape, Escape leaves and keeps the edit in the recovery folder"
+press ctrl+e
+wait_for 20 "the editor overlay" shows_editor
+press Insert
+wait_for 20 "'Current tile 2'" current_tile_is 2
+point_at 5 6
+click 1
+press Escape
+wait_for 20 "the unsaved-changes warning" shows_warning
+press Escape
+wait_for 20 "the game without the editor overlay" shows_no_editor
+game_running || fail "leaving the editor ended the program"
+recovered="$data/recovery/level000.map"
+[ -f "$recovered" ] || fail "no recovery copy $recovered"
+[ "$(tile_at "$recovered" 5 6)" = 2 ] || fail "the recovery copy does not hold the painted tile 2 on cell (5, 6)"
+[ "$(tile_at "$recovered" 7 4)" = 1 ] || fail "the recovery copy lost the saved tile on cell (7, 4)"
+# The copy is the level in the canonical layout: the saved file with one value changed.
+changed=$(paste -d ' ' <(tr -s ' \n' '\n\n' < "$WORK/saved-level000.map") <(tr -s ' \n' '\n\n' < "$recovered") |
+    awk '$1 != $2' | wc -l)
+[ "$changed" = 1 ] || fail "the recovery copy differs from the saved level in $changed values, not one"
+[ "$(wc -l < "$recovered")" = "$(wc -l < "$WORK/saved-level000.map")" ] || fail "the recovery copy is not in the canonical layout"
+cmp -s "$data/level000.map" "$WORK/saved-level000.map" || fail "leaving without saving changed level000.map"
+ls "$data/recovery" | grep -qvx level000.map && fail "the recovery folder holds more than level000.map"
+grep -q "unsaved edits kept in data/recovery/level000.map" "$GAME_RUN/stderr.txt" ||
+    fail "standard error does not say where the unsaved edits are"
+
+step "Escape quits"
+press Escape
+expect_exit_status 0 "Escape while playing"
+expect_no_sanitizer_report
+pass
