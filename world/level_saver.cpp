@@ -11,6 +11,8 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <map>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -168,33 +170,42 @@ std::string damagedCopyFileName(const std::string& levelFile)
     return recoveryFileName(levelFile) + ".damaged";
 }
 
-void removeLeftoverTemporaries(const std::string& levelFile)
+void removeLeftoverTemporaries(const std::vector<std::string>& levelFiles)
 {
-    const fs::path target(followLinks(levelFile));
-    const std::string base = target.filename().string();
-    fs::path folder = target.parent_path();
-    if (folder.empty())
-        folder = ".";
-    std::error_code error;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        const std::string name = it->path().filename().string();
-        if (name.size() <= base.size() + 1 || name.compare(0, base.size() + 1, base + ".") != 0)
-            continue;
-        if (!it->is_regular_file(error) || it->is_symlink(error))
-            continue;
-        const std::string suffix = name.substr(base.size());
-        const std::string path = (folder / name).string();
-        const std::string infix = SaveTemporaryInfix;
-        if (suffix.compare(0, infix.size(), infix) == 0 && isRandomSuffix(suffix.substr(infix.size()))) {
-            if (::unlink(path.c_str()) == 0)
+    // The files each folder should hold, so that every folder is read once however many
+    // levels it holds.
+    std::map<fs::path, std::set<std::string>> levelsIn;
+    for (const std::string& levelFile : levelFiles) {
+        const fs::path target(followLinks(levelFile));
+        const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+        levelsIn[folder].insert(target.filename().string());
+    }
+    const std::string infix = SaveTemporaryInfix;
+    const size_t olderSuffixLength = 1 + TemporarySuffixLength;
+    for (const auto& [folder, names] : levelsIn) {
+        std::error_code error;
+        for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+            const std::string name = it->path().filename().string();
+            const size_t at = name.rfind(infix);
+            const bool ours = at != std::string::npos && names.count(name.substr(0, at)) != 0 &&
+                              isRandomSuffix(name.substr(at + infix.size()));
+            const bool older = !ours && name.size() > olderSuffixLength &&
+                               name[name.size() - olderSuffixLength] == '.' &&
+                               names.count(name.substr(0, name.size() - olderSuffixLength)) != 0 &&
+                               isRandomSuffix(name.substr(name.size() - TemporarySuffixLength));
+            if ((!ours && !older) || it->is_symlink(error) || !it->is_regular_file(error))
+                continue;
+            const std::string path = (folder / name).string();
+            if (older) {
+                // Older saves named their temporary files so; a designer's own copy may be
+                // named the same way, so it is only pointed out.
+                std::cerr << path << ": left alone; if it is the temporary file of an interrupted save, delete it\n";
+            } else if (::unlink(path.c_str()) == 0) {
                 std::cerr << path << ": removed, the temporary file of a save that did not finish\n";
-            else
+            } else {
                 std::cerr << path << ": the temporary file of a save that did not finish cannot be removed ("
                           << std::strerror(errno) << ")\n";
-        } else if (isRandomSuffix(suffix.substr(1))) {
-            // Older saves named their temporary files so; a designer's own copy may be named
-            // the same way, so it is only pointed out.
-            std::cerr << path << ": left alone; if it is the temporary file of an interrupted save, delete it\n";
+            }
         }
     }
 }
@@ -221,9 +232,13 @@ std::string keepDamagedFile(const Map& level)
 
 SaveReport saveLevels(const std::vector<std::unique_ptr<Map>>& levels)
 {
+    std::vector<std::string> files;
+    for (const auto& level : levels)
+        files.push_back(level->fileName);
+    removeLeftoverTemporaries(files);
+
     SaveReport report;
     for (const auto& level : levels) {
-        removeLeftoverTemporaries(level->fileName);
         std::string problem;
         if (level->loadProblem != LoadProblemNone && !level->unsavedEdits) {
             problem = "it did not load whole (" + level->loadProblemText + "); the file is left as it was";

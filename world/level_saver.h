@@ -42,9 +42,9 @@ std::string recoveryFileName(const std::string& levelFile);
 // data/recovery/level007.map.damaged: where a damaged level file goes before a save replaces it.
 std::string damagedCopyFileName(const std::string& levelFile);
 
-// Deletes the temporary files that an interrupted save left beside the level file, and
+// Deletes the temporary files that an interrupted save left beside the level files, and
 // reports, without touching them, files that look like those of older saves.
-void removeLeftoverTemporaries(const std::string& levelFile);
+void removeLeftoverTemporaries(const std::vector<std::string>& levelFiles);
 
 // Saves every level that may be saved: one whose file did not load whole is skipped
 // unless it was edited since (then its damaged file is copied to the recovery folder
