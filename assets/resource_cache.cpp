@@ -1,5 +1,7 @@
 #include "assets/resource_cache.h"
 
+#include "assets/image_check.h"
+
 #include "scene/gl.h"
 
 #define ILUT_USE_OPENGL
@@ -8,6 +10,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <utility>
 
@@ -45,10 +48,25 @@ void ResourceCache::loadTexture(const std::string& name)
     int32_t result = TextureLoadFailed;
     for (const char* const* extension = TextureExtensions; **extension != '\0'; ++extension) {
         const std::string path = basePath + name + *extension;
+        // A missing file stays as quiet as ever; anything else that is there is checked
+        // before the image library sees it.
+        std::ifstream file(path, std::ios::binary);
+        if (!file) {
+            result = TextureLoadFailed;
+            continue;
+        }
+        const ImageCheck check = checkImage(file);
+        file.close();
+        if (!check.accepted) {
+            std::cerr << path << ": image not used, " << check.reason << "\n";
+            result = TextureLoadFailed;
+            continue;
+        }
         ILuint image = 0;
         ilGenImages(1, &image);
         ilBindImage(image);
-        if (ilLoadImage(path.c_str())) {
+        // Decoded as what the check found, whatever the extension says.
+        if (ilLoad(check.kind == ImageKindPng ? IL_PNG : IL_JPG, path.c_str())) {
             result = static_cast<int32_t>(ilutGLBindMipmaps());
             ilDeleteImages(1, &image);
             if (result > 0)

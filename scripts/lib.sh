@@ -4,8 +4,10 @@
 GAME_PACKAGES=(g++ cmake make pkg-config libsdl1.2-dev libglew-dev libdevil-dev freeglut3-dev
                libglu1-mesa-dev libgl1-mesa-dri)
 # Packages the test suite needs on top: the test frameworks, an X server and the
-# tools that drive and photograph the real program.
-TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xauth xfonts-base xdotool imagemagick x11-utils)
+# tools that drive and photograph the real program; zlib for the crafted test images and
+# clang with its runtime for the fuzz harnesses.
+TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xauth xfonts-base xdotool imagemagick x11-utils zlib1g-dev
+               clang libclang-rt-14-dev)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then

@@ -31,16 +31,9 @@ std::string World::levelFileName(int32_t k)
 
 World::World(const std::string& fileName) : worldFileName(fileName)
 {
-    int32_t count = 0;
     std::ifstream file(fileName);
-    if (!(file >> count))
-        count = 0;
+    const int32_t count = readLevelCount(file, fileName);
     file.close();
-    if (count > MaxLevels) {
-        std::cerr << fileName << ": " << count << " levels is more than a tower can hold; loading the first "
-                  << MaxLevels << "\n";
-        count = MaxLevels;
-    }
 
     for (const char* meshFile : TileMeshFiles)
         tileMeshes.push_back(std::make_unique<Mesh>(meshFile));

@@ -2,6 +2,7 @@
 
 #include "scene/object.h"
 #include "world/level_saver.h"
+#include "world/level_count.h"
 #include "world/map.h"
 
 #include <memory>
@@ -9,10 +10,6 @@
 #include <vector>
 
 class Mesh;
-
-// The most levels a world file may name; a larger count is a damaged file, and loading
-// it whole would only exhaust the memory.
-constexpr int32_t MaxLevels = 10000;
 
 // The tower: the levels stacked FloorHeight apart, the meshes they share, and, as
 // children, the enemies of every level.

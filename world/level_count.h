@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <string>
+
+// The most levels a world file may name; a larger count is a damaged file, and loading
+// it whole would only exhaust the memory.
+constexpr int32_t MaxLevels = 10000;
+
+// The level count at the start of a world file: one decimal integer after any whitespace,
+// anything after it ignored. No number, or a negative one, gives 0 levels; a count above
+// MaxLevels, however many digits it has, is cut to MaxLevels with a line on standard error
+// naming fileName.
+int32_t readLevelCount(std::istream& in, const std::string& fileName);
