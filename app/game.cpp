@@ -108,7 +108,11 @@ bool Game::init()
     initBitmapFont();
 
     root = std::make_unique<Object>();
-    return assembleScene();
+    if (!assembleScene())
+        return false;
+    // Only a game that will run has its lighting programs compiled and reported.
+    checkLightingPrograms();
+    return true;
 }
 
 int Game::run()

@@ -84,6 +84,9 @@ public:
     void render();
     void setupLights();
     void setupLightingPrograms();
+    // At start-up: compiles both lighting programs, and falls back to the fixed-function
+    // lights for the rest of the run when either is missing or does not compile.
+    void checkLightingPrograms();
     void drawOverlay();
     // The status line under every state: frame rate and the player's floor.
     std::string statusLine() const;

@@ -29,6 +29,10 @@ const FixedLight FixedLights[] = {
     {GL_LIGHT1, {0.0f, 0.0f, 0.0f, 1.0f}, {1.0f, 0.8f, 0.8f, 1.0f}, 2e-6f, 500.0f, 200.0f},
 };
 
+// The lighting programs, by their names in the resource cache.
+const char* const VertexProgramName = "vtxLight";
+const char* const FragmentProgramName = "frgLight";
+
 struct ProgramLight {
     float r, g, b, reach;
 };
@@ -162,6 +166,19 @@ void Game::setupLights()
     }
 }
 
+// A program that is missing or does not compile would draw the whole scene black, so
+// then the fixed-function lights light it instead. Both are asked for, so that each
+// failure is reported.
+void Game::checkLightingPrograms()
+{
+    if (fixedFunction)
+        return;
+    const bool vertexUsable = resources->programUsable(VertexProgramName);
+    const bool fragmentUsable = resources->programUsable(FragmentProgramName);
+    if (!vertexUsable || !fragmentUsable)
+        fixedFunction = true;
+}
+
 void Game::setupLightingPrograms()
 {
     const bool editing = state == StateEditor;
@@ -179,7 +196,7 @@ void Game::setupLightingPrograms()
         lights[2] = Vector3{p.x + PlayerLightSide, p.y + PlayerLightHeight, p.z + PlayerLightSide};
     }
 
-    glBindProgramARB(GL_VERTEX_PROGRAM_ARB, static_cast<GLuint>(resources->getProgram("vtxLight")));
+    glBindProgramARB(GL_VERTEX_PROGRAM_ARB, static_cast<GLuint>(resources->getProgram(VertexProgramName)));
     for (GLuint i = 0; i < ProgramLightCount; ++i)
         glProgramLocalParameter4fARB(GL_VERTEX_PROGRAM_ARB, i, lights[i].x, lights[i].y, lights[i].z, 1.0f);
     // Program matrix 0 carries the view, to bring the world-space lights into eye space.
@@ -190,7 +207,7 @@ void Game::setupLightingPrograms()
     glMatrixMode(GL_MODELVIEW);
     glEnable(GL_VERTEX_PROGRAM_ARB);
 
-    glBindProgramARB(GL_FRAGMENT_PROGRAM_ARB, static_cast<GLuint>(resources->getProgram("frgLight")));
+    glBindProgramARB(GL_FRAGMENT_PROGRAM_ARB, static_cast<GLuint>(resources->getProgram(FragmentProgramName)));
     const ProgramLight* colours = editing ? EditorLightColours : PlayLightColours;
     for (GLuint i = 0; i < ProgramLightCount; ++i)
         glProgramLocalParameter4fARB(GL_FRAGMENT_PROGRAM_ARB, i, colours[i].r, colours[i].g, colours[i].b,

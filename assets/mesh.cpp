@@ -4,6 +4,7 @@
 #include "assets/resource_cache.h"
 #include "scene/gl.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 
@@ -11,14 +12,30 @@ namespace {
 // Every number in a mesh file takes at least one character and one separator.
 constexpr std::streamoff MinCharsPerNumber = 2;
 
-// The number of characters left in the stream after its read position.
+// The number of characters left in the stream after its read position; 0 when the
+// stream cannot tell (it is then read without room set aside).
 std::streamoff remainingChars(std::ifstream& file)
 {
     const std::streamoff here = file.tellg();
+    if (here < 0)
+        return 0;
     file.seekg(0, std::ios::end);
     const std::streamoff end = file.tellg();
     file.seekg(here);
-    return end - here;
+    return end > here ? end - here : 0;
+}
+
+// Reads up to `wanted` numbers onto the end of `values`, stopping at the end of the file
+// or at the first token that is not a number in float range (which is not kept: the
+// stream would leave the largest float in its place).
+void readNumbers(std::ifstream& file, size_t wanted, std::vector<float>& values)
+{
+    // Room for what the file can hold at most, not for what its count claims.
+    const std::streamoff fits = (remainingChars(file) + 1) / MinCharsPerNumber;
+    values.reserve(std::min(wanted, static_cast<size_t>(std::max<std::streamoff>(fits, 0))));
+    float value = 0.0f;
+    while (values.size() < wanted && file >> value)
+        values.push_back(value);
 }
 }
 
@@ -29,20 +46,25 @@ Mesh::Mesh(const std::string& fileName)
         int32_t count = 0;
         if (!(file >> count)) {
             std::cerr << fileName << ": no triangle count at the start of the mesh file\n";
-        } else if (count < 0 ||
-                   static_cast<std::streamoff>(count) * FloatsPerTriangle >
-                       (remainingChars(file) + 1) / MinCharsPerNumber) {
-            // A count the file cannot hold would only ask for a huge, useless allocation.
-            std::cerr << fileName << ": triangle count " << count << " does not fit the file; mesh left empty\n";
+        } else if (count < 0) {
+            std::cerr << fileName << ": triangle count " << count << " is negative; mesh left empty\n";
         } else {
-            triangleCount = count;
-            vertices.assign(static_cast<size_t>(count) * FloatsPerTriangle, 0.0f);
-            size_t read = 0;
-            while (read < vertices.size() && file >> vertices[read])
-                ++read;
-            if (read < vertices.size())
-                std::cerr << fileName << ": mesh data ends after " << read << " of " << vertices.size()
-                          << " numbers; the rest read as 0\n";
+            const size_t wanted = static_cast<size_t>(count) * FloatsPerTriangle;
+            readNumbers(file, wanted, vertices);
+            if (vertices.size() < wanted) {
+                // Whatever the count says, the mesh holds the triangles the file holds; a
+                // triangle cut short keeps the numbers it has and the rest read as 0.
+                const bool ended = file.eof();
+                const size_t read = vertices.size();
+                const size_t kept = (read + FloatsPerTriangle - 1) / FloatsPerTriangle;
+                vertices.resize(kept * FloatsPerTriangle, 0.0f);
+                std::cerr << fileName << ": triangle count " << count << ", but "
+                          << (ended ? "the file ends" : "a token that is not a number in float range stops it")
+                          << " after " << read << " of " << wanted << " numbers; the mesh keeps " << kept
+                          << " triangles" << (vertices.size() > read ? ", the rest of the last read as 0" : "")
+                          << "\n";
+            }
+            triangleCount = static_cast<int32_t>(vertices.size() / FloatsPerTriangle);
         }
         file.close();
         loadAttributes(fileName + "attr");

@@ -43,6 +43,12 @@ int32_t ResourceCache::getProgram(const std::string& name)
     return found->second;
 }
 
+bool ResourceCache::programUsable(const std::string& name)
+{
+    getProgram(name);
+    return failedPrograms.count(name) == 0;
+}
+
 void ResourceCache::loadTexture(const std::string& name)
 {
     int32_t result = TextureLoadFailed;
@@ -83,6 +89,11 @@ void ResourceCache::loadProgram(const std::string& name)
 {
     const std::string path = basePath + name + ".txt";
     std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        // The empty text still goes to the driver, whose report follows.
+        std::fprintf(stderr, "%s: lighting program file is missing\n", path.c_str());
+        failedPrograms.insert(name);
+    }
     const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 
     GLuint id = 0;
@@ -99,6 +110,10 @@ void ResourceCache::loadProgram(const std::string& name)
         std::printf("Error in shader %s, line %d\n\n%s\n", name.c_str(), position,
                     message ? reinterpret_cast<const char*>(message) : "");
         std::fflush(stdout);
+        failedPrograms.insert(name);
+        // The rejected text also raised a GL error; it has been reported here, so it is
+        // not left for whatever OpenGL call happens to look next.
+        glGetError();
     }
     programs[name] = static_cast<int32_t>(id);
 }

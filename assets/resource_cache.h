@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 
 // Textures and lighting programs by short name, each loaded at most once per run,
@@ -14,6 +15,9 @@ public:
     int32_t getTexture(const std::string& name);
     // ARB program compiled from data/NAME.txt; a "frg" prefix means a fragment program.
     int32_t getProgram(const std::string& name);
+    // Loads the program if it is not loaded yet; false when its file is missing or the
+    // driver rejected it, so that binding it would draw nothing.
+    bool programUsable(const std::string& name);
 
     void loadTexture(const std::string& name);
     void loadProgram(const std::string& name);
@@ -24,4 +28,5 @@ private:
     std::string basePath;                      // folder prefix with its trailing slash
     std::map<std::string, int32_t> textures;   // name -> texture, or the failure of its load
     std::map<std::string, int32_t> programs;   // name -> program, compiled or not
+    std::set<std::string> failedPrograms;      // names whose file is missing or did not compile
 };

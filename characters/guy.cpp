@@ -4,6 +4,7 @@
 #include "world/map.h"
 #include "world/world.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -139,8 +140,8 @@ Vector3 Guy::move(float dt) const
                    storedSum(position.z, static_cast<double>(velocity.z) * dt)};
 }
 
-// Floors are one-way: only a downward crossing of the floor of the band the character
-// was in can land it, and a dying player falls through them all.
+// Floors are one-way: only a downward crossing of a floor can land a character, and a
+// dying player falls through them all.
 void Guy::touchFloor(const World* world, Vector3& next)
 {
     if (theGame != nullptr && theGame->state == StateDying && solidWhileDying == 0)
@@ -153,12 +154,22 @@ void Guy::touchFloor(const World* world, Vector3& next)
     }
     const int32_t before = levelIndexOf(position.y);
     const int32_t after = levelIndexOf(next.y);
-    const Map* level = levelAt(world, before);
-    if (after < before && level != nullptr && level->groundAt(next.x, next.z, FootRadius)) {
-        next.y = static_cast<float>(FloorHeight * before);
-        velocity.y = 0.0f;
-        onGround = true;
-        jumpCount = 0;
+    if (world == nullptr || after >= before)
+        return;
+    // A long step can cross more than one floor: the floors crossed are those of bands
+    // before down to after + 1, and the highest solid one stops the fall. Only existing
+    // levels can hold, which also bounds the search by the height of the tower.
+    const int32_t highest = std::min(before, world->levelCount() - 1);
+    const int32_t lowest = std::max(after + 1, 0);
+    for (int32_t k = highest; k >= lowest; --k) {
+        const Map* level = world->level(k);
+        if (level != nullptr && level->groundAt(next.x, next.z, FootRadius)) {
+            next.y = static_cast<float>(FloorHeight * k);
+            velocity.y = 0.0f;
+            onGround = true;
+            jumpCount = 0;
+            return;
+        }
     }
 }
 
@@ -174,7 +185,14 @@ void Guy::turnToHeading(float dt)
     if (velocity.z > 0.0f)
         target = -target;
     target -= HeadingOffset;
-    if (std::fabs(target - rotation.y) > HalfTurn)
-        target = rotation.y < target ? target - FullTurn : target + FullTurn;
+    // The heading itself is never wrapped, so after many turns it can lie several turns
+    // from the target: shift the target by as many whole turns as it takes to bring it
+    // within half a turn. The count is worked out, not stepped, so a heading of any size
+    // costs the same.
+    const float apart = std::fabs(target - rotation.y);
+    if (apart > HalfTurn) {
+        const float turns = std::ceil((apart - HalfTurn) / FullTurn);
+        target = rotation.y < target ? target - turns * FullTurn : target + turns * FullTurn;
+    }
     rotation.y = approach(rotation.y, target, SteerRate, dt);
 }

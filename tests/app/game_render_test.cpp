@@ -5,8 +5,11 @@
 
 #include "scene/gl.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <ostream>
+#include <vector>
 
 using namespace shell_test;
 
@@ -303,31 +306,11 @@ TEST_P(FixedLights, HaveTheirColoursAndSitInWorldSpaceAtTheFollowCamerasHeight)
 INSTANTIATE_TEST_SUITE_P(States, FixedLights, ::testing::Values(StatePlaying, StatePaused, StateEditor),
                          stateParamName);
 
-// Small valid lighting programs: the real transform, texture times the first colour.
-const char* const VertexProgram = "!!ARBvp1.0\n"
-                                  "PARAM mvp[4] = { state.matrix.mvp };\n"
-                                  "PARAM view[4] = { state.matrix.program[0] };\n"
-                                  "TEMP eyeLight;\n"
-                                  "DP4 result.position.x, mvp[0], vertex.position;\n"
-                                  "DP4 result.position.y, mvp[1], vertex.position;\n"
-                                  "DP4 result.position.z, mvp[2], vertex.position;\n"
-                                  "DP4 result.position.w, mvp[3], vertex.position;\n"
-                                  "DP4 eyeLight.x, view[0], program.local[0];\n"
-                                  "MOV result.texcoord[0], vertex.texcoord[0];\n"
-                                  "MOV result.color, vertex.color;\n"
-                                  "END\n";
-const char* const FragmentProgram = "!!ARBfp1.0\n"
-                                    "TEMP base;\n"
-                                    "TEX base, fragment.texcoord[0], texture[0], 2D;\n"
-                                    "MUL result.color, base, program.local[0];\n"
-                                    "END\n";
-
 class LightingPrograms : public GameRenderTest {
 protected:
     void SetUp() override
     {
-        dir.write("data/vtxLight.txt", VertexProgram);
-        dir.write("data/frgLight.txt", FragmentProgram);
+        writeLightingPrograms(dir);
         startRecoloured(plainTower(), PresetWindowed);
         if (!GLEW_ARB_vertex_program || !GLEW_ARB_fragment_program)
             GTEST_SKIP() << "this OpenGL offers no ARB lighting programs";
@@ -418,6 +401,100 @@ TEST_F(LightingPrograms, InTheEditorTheThirdLightFollowsTheMouseOverTheEditedLev
     expectFragmentColours(colours);
     expectBoundPrograms();
     expectProgramMatrixIsTheViewOf(*game().editorCamera);
+}
+
+// --- Lighting programs that fail ---
+
+// The window above the status line, as RGB rows from the bottom.
+std::vector<unsigned char> scenePicture()
+{
+    constexpr int Bottom = 40; // clear of the status line
+    const int w = TestWindowWidth, hgt = TestWindowHeight - Bottom;
+    std::vector<unsigned char> rgb(static_cast<size_t>(w) * hgt * 3);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, Bottom, w, hgt, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    return rgb;
+}
+
+// The share of pixels that are not black.
+double litShare(const std::vector<unsigned char>& rgb)
+{
+    size_t lit = 0;
+    for (size_t i = 0; i + 2 < rgb.size(); i += 3)
+        lit += (rgb[i] | rgb[i + 1] | rgb[i + 2]) != 0;
+    return static_cast<double>(lit) / static_cast<double>(rgb.size() / 3);
+}
+
+// Most of the view over the plain tower is lit floor.
+constexpr double LitSceneShare = 0.5;
+
+const char* const BrokenVertexProgram = "!!ARBvp1.0\nMOV result.position, vertex.nowhere;\nEND\n";
+const char* const BrokenFragmentProgram = "!!ARBfp1.0\nMOV result.color, fragment.nowhere;\nEND\n";
+
+struct FailingProgram {
+    const char* what;
+    const char* name;   // the program that fails
+    const char* broken; // its text, or null when its file is missing
+};
+
+TEST_F(GameRenderTest, ALightingProgramThatFailsLeavesTheSceneToTheFixedFunctionLights)
+{
+    // The picture of the fixed-function lights on the landed player, for comparison.
+    startRecoloured(plainTower(), PresetWindowedBasic);
+    if (!GLEW_ARB_vertex_program || !GLEW_ARB_fragment_program)
+        GTEST_SKIP() << "this OpenGL offers no ARB lighting programs";
+    land();
+    h().frames(2);
+    const std::vector<unsigned char> basic = scenePicture();
+    ASSERT_GT(litShare(basic), LitSceneShare);
+    harness.reset();
+
+    const FailingProgram cases[] = {
+        {"vertex program missing", "vtxLight", nullptr},
+        {"fragment program missing", "frgLight", nullptr},
+        {"vertex program does not compile", "vtxLight", BrokenVertexProgram},
+        {"fragment program does not compile", "frgLight", BrokenFragmentProgram},
+    };
+    for (const FailingProgram& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeLightingPrograms(dir);
+        const std::string file = std::string("data/") + c.name + ".txt";
+        if (c.broken != nullptr)
+            dir.write(file, c.broken);
+        else
+            ASSERT_EQ(std::remove((dir.path() + "/" + file).c_str()), 0);
+
+        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
+        harness = std::make_unique<GameHarness>(PresetWindowed);
+        const std::string errors = ::testing::internal::GetCapturedStderr();
+        const std::string printed = ::testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(harness->started());
+        EXPECT_TRUE(game().fixedFunction);
+        // The driver's report at start-up, for the failing program alone, and for a
+        // missing file one line more.
+        const std::string head = std::string("Error in shader ") + c.name + ", line ";
+        EXPECT_EQ(printed.rfind(head, 0), 0u) << printed;
+        EXPECT_EQ(printed.find("Error in shader", 1), std::string::npos) << printed;
+        if (c.broken != nullptr) {
+            EXPECT_EQ(errors, "");
+        } else {
+            EXPECT_EQ(errors, file + ": lighting program file is missing\n");
+        }
+
+        ::testing::internal::CaptureStdout();
+        land();
+        h().frames(2);
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << "reported once, at start-up";
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        EXPECT_FALSE(glIsEnabled(GL_VERTEX_PROGRAM_ARB));
+        EXPECT_FALSE(glIsEnabled(GL_FRAGMENT_PROGRAM_ARB));
+        const std::vector<unsigned char> picture = scenePicture();
+        EXPECT_GT(litShare(picture), LitSceneShare);
+        EXPECT_TRUE(picture == basic) << "lit exactly as by the fixed-function lights";
+        harness.reset();
+    }
 }
 
 } // namespace

@@ -268,6 +268,7 @@ TEST_F(StartedGame, LightingProgramsAreUsedOnlyWhenThePresetAllowsAndTheCardOffe
         ASSERT_TRUE(h.started());
         EXPECT_TRUE(h.game().fixedFunction) << "a basic preset never uses the programs";
     }
+    writeLightingPrograms(dir);
     {
         GameHarness h(PresetWindowed);
         ASSERT_TRUE(h.started());

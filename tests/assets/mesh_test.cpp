@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iomanip>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -296,6 +297,103 @@ TEST_F(Meshes, ReadingStopsAtATokenThatIsNotANumber)
     EXPECT_EQ(lineCount(complaints), 1);
 }
 
+// A file that announces more triangles than it holds keeps what it holds, however its
+// numbers are written; reading stops at the first token that is not a number in float
+// range, which reads as 0 like the rest of its triangle.
+struct ShortMeshCase {
+    const char* rule;
+    std::string count;             // the announced triangle count
+    std::vector<std::string> held; // the numbers that follow it
+    int32_t kept;                  // triangles kept
+    std::vector<float> read;       // the values read; the rest of the kept triangles are 0
+};
+
+void PrintTo(const ShortMeshCase& c, std::ostream* os)
+{
+    *os << c.rule;
+}
+
+// `triangles` whole triangles of distinct numbers, each written as `form` gives it.
+std::vector<std::string> numbersText(int triangles, std::string (*form)(float))
+{
+    std::vector<std::string> out;
+    for (int i = 0; i < triangles * FloatsPerTriangle; ++i)
+        out.push_back(form(0.25f * static_cast<float>(i) - 2.0f));
+    return out;
+}
+std::vector<float> numbersRead(int triangles)
+{
+    std::vector<float> out;
+    for (int i = 0; i < triangles * FloatsPerTriangle; ++i)
+        out.push_back(0.25f * static_cast<float>(i) - 2.0f);
+    return out;
+}
+std::string plainForm(float v)
+{
+    std::ostringstream out;
+    out << v;
+    return out.str();
+}
+// The same values in the longest form a file might use: a sign, many digits, an exponent.
+std::string longForm(float v)
+{
+    std::ostringstream out;
+    out << std::showpos << std::scientific << std::setprecision(12) << v;
+    return out.str();
+}
+std::vector<std::string> withAt(std::vector<std::string> numbers, size_t at, const std::string& token)
+{
+    numbers[at] = token;
+    return numbers;
+}
+template <class T> std::vector<T> firstOf(std::vector<T> values, size_t n)
+{
+    values.resize(n);
+    return values;
+}
+
+class ShortMesh : public Meshes, public ::testing::WithParamInterface<ShortMeshCase> {};
+
+TEST_P(ShortMesh, KeepsTheTrianglesTheFileHoldsWithOneComplaint)
+{
+    const ShortMeshCase& c = GetParam();
+    std::string text = c.count + "\n";
+    for (const std::string& number : c.held)
+        text += number + "\n";
+    dir.write("data/short.msh", text);
+    dir.write("data/short.mshattr", "texture wood\n");
+    std::string complaints;
+    const auto mesh = load("data/short.msh", &complaints);
+    ASSERT_EQ(mesh->triangleCount, c.kept);
+    std::vector<float> expected = c.read;
+    expected.resize(static_cast<size_t>(c.kept) * FloatsPerTriangle, 0.0f);
+    EXPECT_EQ(mesh->vertices, expected);
+    // Room is set aside for what the file holds, never for what its count claims.
+    EXPECT_LE(mesh->vertices.capacity(), std::max(text.size(), expected.size()));
+    EXPECT_EQ(lineCount(complaints), 1) << complaints;
+    EXPECT_NE(complaints.find("data/short.msh"), std::string::npos) << complaints;
+    EXPECT_EQ(mesh->attributes.count("texture"), 1u);
+    mesh->render(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mesh, ShortMesh,
+    ::testing::Values(
+        ShortMeshCase{"three announced, two held", "3", numbersText(2, plainForm), 2, numbersRead(2)},
+        ShortMeshCase{"three announced, two held, long numbers", "3", numbersText(2, longForm), 2, numbersRead(2)},
+        ShortMeshCase{"ten announced, one held, long numbers", "10", numbersText(1, longForm), 1, numbersRead(1)},
+        ShortMeshCase{"huge count, one held", "2000000000", numbersText(1, plainForm), 1, numbersRead(1)},
+        ShortMeshCase{"largest count, two held", "2147483647", numbersText(2, longForm), 2, numbersRead(2)},
+        ShortMeshCase{"one announced, three numbers given", "1", {"0.5", "1.5", "2.5"}, 1, {0.5f, 1.5f, 2.5f}},
+        ShortMeshCase{"five announced, a triangle and a quarter held", "5",
+                      firstOf(numbersText(2, plainForm), 30), 2, firstOf(numbersRead(2), 30)},
+        ShortMeshCase{"a number above float range", "2", withAt(numbersText(2, plainForm), 5, "1e39"), 1,
+                      firstOf(numbersRead(1), 5)},
+        ShortMeshCase{"a number below float range", "2", withAt(numbersText(2, plainForm), 30, "-3.5e38"), 2,
+                      firstOf(numbersRead(2), 30)},
+        ShortMeshCase{"an out-of-range number opening a triangle", "2",
+                      withAt(numbersText(2, longForm), 24, "+1.0e+999"), 1, numbersRead(1)}));
+
 struct HostileCase {
     const char* rule;
     const char* text;
@@ -326,12 +424,11 @@ TEST_P(HostileMesh, GivesAnEmptyMeshWithOneComplaint)
 INSTANTIATE_TEST_SUITE_P(
     Mesh, HostileMesh,
     ::testing::Values(HostileCase{"negative count", "-3\n1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24"},
-                      HostileCase{"huge count", "2000000000\n0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0"},
                       HostileCase{"largest count", "2147483647"},
                       HostileCase{"count beyond 32 bits", "99999999999\n0 0 0"},
                       HostileCase{"first token not a number", "triangles: 1\n0 0 0 0 0 0 0 0"},
                       HostileCase{"empty file", ""},
-                      HostileCase{"one triangle announced, three numbers given", "1\n0 0 0"}));
+                      HostileCase{"count above what is held, no numbers", "5\n"}));
 
 TEST_F(MeshDrawing, RenderDrawsTheTrianglesInTheCurrentColour)
 {

@@ -235,3 +235,34 @@ TEST_F(Programs, MissingProgramFileIsReportedAndItsNameStillKept)
     EXPECT_EQ(request("vtxAbsent", printed), id);
     EXPECT_EQ(printed, "");
 }
+
+TEST_F(Programs, OnlyAProgramWhoseFileIsThereAndCompilesIsUsable)
+{
+    dir.write("data/vtxGood.txt", GoodVertex);
+    dir.write("data/vtxBroken.txt", BrokenVertex);
+    struct Case {
+        const char* name;
+        bool usable;
+        const char* complaint; // on standard error, besides the driver's report
+    };
+    const Case cases[] = {
+        {"vtxGood", true, ""},
+        {"vtxBroken", false, ""},
+        {"vtxAbsent", false, "data/vtxAbsent.txt: lighting program file is missing\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(cache.programUsable(c.name), c.usable);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.complaint);
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(printed.empty(), c.usable) << printed;
+        // The rejected text's GL error went with its report.
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        std::string again;
+        EXPECT_EQ(request(c.name, again), cache.getProgram(c.name));
+        EXPECT_EQ(again, "") << "asked once, reported once";
+        EXPECT_EQ(cache.programUsable(c.name), c.usable);
+    }
+}

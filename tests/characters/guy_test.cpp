@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace character_tests;
@@ -131,6 +133,69 @@ TEST(GuyPhysics, RisesThroughAFloorAndLandsOnItComingDown)
     stepUntilLanded(t, *guy, 0.05f);
     EXPECT_TRUE(guy->onGround);
     EXPECT_EQ(guy->position.y, 500.0f);
+}
+
+// A step long enough to cross several floors tests each of them from the highest down
+// and stops on the first solid one, so the floor a character lands on does not depend
+// on its step. Floors under the start are given top-down: S solid, H a hole.
+TEST(GuyPhysics, AFallLandsOnTheHighestSolidFloorUnderItWhateverTheStep)
+{
+    constexpr int Side = 4;
+    TowerGame t(plainTower(3, Side));
+    ASSERT_TRUE(t.started());
+    const char* const floorsUnderTheStart[] = {"S",   "H",   "SS",  "SH",  "HS",  "HH",  "SSS", "SSH",
+                                               "SHS", "SHH", "HSS", "HSH", "HHS", "HHH"};
+    // Heights above the top floor: from 50 up, a step of 0.2 s or 0.3 s at the largest
+    // fall speed crosses two floors at once.
+    const float startsAbove[] = {50.0f, 250.0f, 450.0f};
+    const float steps[] = {0.1f, 0.2f, 0.3f};
+    for (const char* floors : floorsUnderTheStart) {
+        const int count = static_cast<int>(std::strlen(floors));
+        int expected = -1; // the level it stands on, or -1 when it falls through them all
+        for (int i = 0; i < count; ++i) {
+            const int k = count - 1 - i;
+            const int tile = floors[i] == 'S' ? TileBase : TileNone;
+            for (int z = 0; z < Side; ++z)
+                for (int x = 0; x < Side; ++x)
+                    t.level(k).setCell(x, z, LayerTiles, tile);
+            if (expected < 0 && tile == TileBase)
+                expected = k;
+        }
+        for (float above : startsAbove) {
+            for (float dt : steps) {
+                SCOPED_TRACE(std::string(floors) + ", " + std::to_string(above) + " above, step " +
+                             std::to_string(dt));
+                auto guy = makeGuy();
+                flyAt(*guy, Vector3{0.0f, floorOf(count - 1) + above, 0.0f}, Vector3{0.0f, -MaxFallSpeed, 0.0f});
+                for (int i = 0; i < ManySteps && !guy->onGround && guy->position.y > -FloorHeight; ++i)
+                    t.step(*guy, dt);
+                if (expected >= 0) {
+                    EXPECT_TRUE(guy->onGround);
+                    EXPECT_EQ(guy->position.y, floorOf(expected));
+                    EXPECT_EQ(guy->velocity.y, 0.0f);
+                } else {
+                    EXPECT_FALSE(guy->onGround);
+                    EXPECT_LT(guy->position.y, 0.0f);
+                }
+            }
+        }
+    }
+}
+
+TEST(GuyPhysics, AFallFromAboveTheTowerLandsOnItsTopFloorInOneLongStep)
+{
+    // Three levels: the top floor is level 2 at 1000; band 3 has no level, so its floor
+    // (1500) holds nothing, but the step from 1550 also crosses 1000.
+    TowerGame t(plainTower(3, 4));
+    ASSERT_TRUE(t.started());
+    for (float dt : {0.2f, 0.3f}) {
+        SCOPED_TRACE(dt);
+        auto guy = makeGuy();
+        flyAt(*guy, Vector3{0.0f, 1550.0f, 0.0f}, Vector3{0.0f, -MaxFallSpeed, 0.0f});
+        t.step(*guy, dt);
+        EXPECT_TRUE(guy->onGround);
+        EXPECT_EQ(guy->position.y, floorOf(2));
+    }
 }
 
 TEST(GuyPhysics, FallsWithoutEndBelowTheTowerNeverFasterThanTheLargestFallSpeed)
@@ -442,6 +507,47 @@ TEST(GuyPhysics, HeadingTurnsTheShortWayTowardTheDirectionOfTravel)
         EXPECT_NEAR(guy->rotation.y, c.heading, 1e-3);
         EXPECT_EQ(guy->rotation.x, 0.0f);
         EXPECT_EQ(guy->rotation.z, 0.0f);
+    }
+}
+
+// The heading is never wrapped, so it may lie any number of whole turns away from the
+// direction of travel; it still turns the short way, exactly as it does within one turn.
+TEST(GuyPhysics, HeadingTurnsTheShortWayAfterAnyNumberOfFullTurns)
+{
+    TowerGame t({filledLevelText(8, 8, TileIce)});
+    ASSERT_TRUE(t.started());
+    // A horizontal velocity whose heading (a = -acos(x / L) - 90 for z > 0) is `heading`.
+    const auto towardHeading = [](double heading) {
+        const double a = (heading + 90.0) * DegreesToRadians;
+        return Vector3{static_cast<float>(300.0 * std::cos(a)), 0.0f, static_cast<float>(-300.0 * std::sin(a))};
+    };
+    struct Case {
+        const char* what;
+        float start;
+        double toward; // the heading of the velocity
+        float shortWay; // signed angle of the short way from start to toward
+    };
+    const Case cases[] = {
+        {"170 toward -170 passes 180", 170.0f, -170.0, 20.0f},
+        {"-170 toward -190 stays short", -170.0f, -190.0, -20.0f},
+        {"0 toward +x", 0.0f, -90.0, -90.0f},
+        {"30 toward +z goes up past 180", 30.0f, -180.0, 150.0f},
+        {"-100 toward -z", -100.0f, 0.0, 100.0f},
+        {"60 toward -x", 60.0f, 90.0, 30.0f},
+    };
+    // At this step the heading covers half the way to its target.
+    constexpr float HalfWayStep = 0.05f;
+    for (const Case& c : cases) {
+        for (int turns = -3; turns <= 3; ++turns) {
+            SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(turns) + " turns");
+            auto guy = makeGuy();
+            standAt(*guy, Vector3{});
+            guy->velocity = towardHeading(c.toward);
+            guy->rotation.y = c.start + 360.0f * static_cast<float>(turns);
+            const float before = guy->rotation.y;
+            t.step(*guy, HalfWayStep);
+            EXPECT_NEAR(guy->rotation.y - before, c.shortWay / 2.0f, 1e-3);
+        }
     }
 }
 

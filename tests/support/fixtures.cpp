@@ -136,6 +136,27 @@ void writeStandardContent(const TempDataDir& dir)
     writeSolidPng(dir.path() + "/data/test.png", 255, 255, 255);
 }
 
+void writeLightingPrograms(const TempDataDir& dir)
+{
+    dir.write("data/vtxLight.txt", "!!ARBvp1.0\n"
+                                   "PARAM mvp[4] = { state.matrix.mvp };\n"
+                                   "PARAM view[4] = { state.matrix.program[0] };\n"
+                                   "TEMP eyeLight;\n"
+                                   "DP4 result.position.x, mvp[0], vertex.position;\n"
+                                   "DP4 result.position.y, mvp[1], vertex.position;\n"
+                                   "DP4 result.position.z, mvp[2], vertex.position;\n"
+                                   "DP4 result.position.w, mvp[3], vertex.position;\n"
+                                   "DP4 eyeLight.x, view[0], program.local[0];\n"
+                                   "MOV result.texcoord[0], vertex.texcoord[0];\n"
+                                   "MOV result.color, vertex.color;\n"
+                                   "END\n");
+    dir.write("data/frgLight.txt", "!!ARBfp1.0\n"
+                                   "TEMP base;\n"
+                                   "TEX base, fragment.texcoord[0], texture[0], 2D;\n"
+                                   "MUL result.color, base, program.local[0];\n"
+                                   "END\n");
+}
+
 void writeTower(const TempDataDir& dir, const std::vector<std::string>& levels)
 {
     dir.write("data/world.txt", std::to_string(levels.size()) + "\n");

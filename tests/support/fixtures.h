@@ -24,6 +24,9 @@ void writeSolidPng(const std::string& path, unsigned char r, unsigned char g, un
 // Every mesh the world and the characters load, as plain boxes and quads, each with an
 // attribute file naming a solid texture; plus the texture "test". Needs the window.
 void writeStandardContent(const TempDataDir& dir);
+// data/vtxLight.txt and data/frgLight.txt: small lighting programs that compile, drawing
+// the real transform and the texture times the first fragment colour.
+void writeLightingPrograms(const TempDataDir& dir);
 // data/world.txt with the given number of levels, and level files from the texts.
 void writeTower(const TempDataDir& dir, const std::vector<std::string>& levels);
 
