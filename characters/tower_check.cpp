@@ -342,7 +342,9 @@ void TowerCheckRun::checkBoosters()
                     int32_t c = 0, r = 0;
                     const Vector3 centre = centreOf(map, column, row);
                     above.cellOf(centre.x, centre.z, c, r);
-                    text = "booster jump lands in a hole at " + cellText(c, r) + " of level " + std::to_string(k + 1) +
+                    text = "booster jump lands in a hole " +
+                           (above.cells.empty() ? "(level " + std::to_string(k + 1) + " has no floor)"
+                                                : "at " + cellText(c, r) + " of level " + std::to_string(k + 1)) +
                            " and falls back to level " + std::to_string(landing.level) + " at " + cellText(landing);
                 } else {
                     const Map& above = *mapOf(landing.level);
