@@ -40,11 +40,10 @@ std::string readAll(int fd)
     return text;
 }
 
-// Runs vertigon-check with the given arguments, each passed as it is.
-RunResult runCheck(const std::vector<std::string>& arguments, const std::string& errFile)
+// Runs a program (looked up on the PATH when not a path) with the given words, each
+// passed as it is; standard error goes to errFile.
+RunResult runProgram(std::vector<std::string> words, const std::string& errFile)
 {
-    std::vector<std::string> words{CheckProgram};
-    words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& w : words)
         argv.push_back(w.data());
@@ -59,7 +58,7 @@ RunResult runCheck(const std::vector<std::string>& arguments, const std::string&
     posix_spawn_file_actions_addclose(&actions, out[0]);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, CheckProgram.c_str(), &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
     RunResult result;
@@ -78,6 +77,13 @@ RunResult runCheck(const std::vector<std::string>& arguments, const std::string&
         ::close(errFd);
     }
     return result;
+}
+
+RunResult runCheck(const std::vector<std::string>& arguments, const std::string& errFile)
+{
+    std::vector<std::string> words{CheckProgram};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    return runProgram(words, errFile);
 }
 
 // A level picture as the level designer draws it: one string per row, row 0 first.
@@ -259,6 +265,27 @@ TEST(CheckProgram, EachBrokenTowerExitsOneNamingItsProblem)
         EXPECT_EQ(run.err, "");
         EXPECT_FALSE(dir.exists("pwned"));
     }
+}
+
+// Root reads every file whatever its mode, so the check runs as an unprivileged user.
+TEST(CheckProgram, LevelFileTheUserCannotReadIsAProblem)
+{
+    TempDataDir dir;
+    writeTower(dir, "tower", soundTowerPictures());
+    namespace fs = std::filesystem;
+    const fs::perms open = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                           fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(dir.path(), open);
+    fs::permissions(dir.path() + "/tower", open);
+    fs::permissions(dir.path() + "/tower/level004.map", fs::perms::none);
+    const std::string folder = dir.path() + "/tower";
+    const RunResult run = runProgram({"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", CheckProgram,
+                                      folder},
+                                     dir.path() + "/err.txt");
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_TRUE(hasLine(run, "level 4: " + folder +
+                                 "/level004.map: cannot open level file (Permission denied); level left empty"))
+        << run.out;
 }
 
 TEST(CheckProgram, TowerWithoutAReadableWorldFileExitsTwo)
