@@ -288,7 +288,9 @@ Motion TowerCheckRun::play(const Vector3& from, bool standing, const Steering& s
             if (placeOf(player.position, here) && (motion.path.empty() || !(motion.path.back() == here)))
                 motion.path.push_back(here);
         }
-        if (player.position.y < FallLimit) {
+        // Below level 0 nothing can catch a fall any more: the rest of it down to the
+        // game's fall limit only costs time.
+        if (player.position.y < FallLimit || (!player.onGround && levelIndexOf(player.position.y) < 0)) {
             motion.end = MotionDead;
             motion.position = player.position;
             return motion;
@@ -598,7 +600,7 @@ std::set<Place> TowerCheckRun::enemyReach(Enemy& enemy, std::set<int32_t>& carri
                 enemy.jumpCount = 0;
                 player.position = centreOf(map, from.column + dx * ChaseCells, from.row + dz * ChaseCells);
                 player.onGround = true;
-                for (int32_t i = 0; i < chaseSteps && enemy.position.y >= FallLimit; ++i) {
+                for (int32_t i = 0; i < chaseSteps && levelIndexOf(enemy.position.y) >= 0; ++i) {
                     enemy.update(&ctx);
                     Place here;
                     if (enemy.onGround && placeOf(enemy.position, here)) {
