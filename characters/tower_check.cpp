@@ -195,7 +195,6 @@ private:
     std::vector<Node> nodes;
     std::map<Place, int32_t> nodeIndex;
     int32_t startNode = -1;
-    bool startChecked = false;
     std::string startFailure;
     int32_t goalNode = -1;
 };
@@ -475,7 +474,6 @@ void TowerCheckRun::explore(int32_t node)
 
 void TowerCheckRun::exploreFromStart()
 {
-    startChecked = true;
     if (world.levelCount() == 0) {
         startFailure = "the tower has no levels: the player falls from the start until it dies";
         return;
