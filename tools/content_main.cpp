@@ -6,6 +6,9 @@
 #include "levelbuilder.h"
 #include "levels.h"
 #include "lightingprograms.h"
+#ifdef VERTIGON_TOWER_CHECK
+#include "towerrules.h"
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +37,9 @@ int main(int argc, char** argv) {
 
     const std::vector<content::Level> levels = content::designLevels();
     content::validateLevels(levels);
+#ifdef VERTIGON_TOWER_CHECK
+    content::checkTowerAsTheGameReadsIt(levels);
+#endif
 
     content::writeAllMeshes(folder);
     content::writeAllTextures(folder);

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// What a finding of the tower check is about.
+enum CheckKind : int32_t {
+    CheckFile,     // a file the game reads is missing or unreadable
+    CheckBooster,  // a booster whose jump does not land on steady floor one level up
+    CheckSaveTile, // a save place (save tiles joined at their edges) that holds no save point
+    CheckNoWayUp,  // floor the player can get to from which no booster can be reached
+    CheckEnemy,    // an enemy and the cells it can reach
+    CheckClimb,    // whether the top level can be reached from the start, and the route
+};
+
+// One line of the report.
+struct CheckFinding {
+    CheckKind kind = CheckFile;
+    bool problem = true; // false: said for the designer's information only
+    int32_t level = -1;  // -1: about the tower as a whole
+    int32_t column = -1; // -1: about no single cell
+    int32_t row = -1;
+    std::string text;
+};
+
+// Everything the check found in one tower, in report order.
+struct TowerCheck {
+    bool readable = true; // false: the world file could not be read and nothing else was checked
+    std::vector<CheckFinding> findings;
+
+    int32_t problemCount() const;
+    bool sound() const { return readable && problemCount() == 0; }
+};
+
+// Exit status of vertigon-check for a report.
+constexpr int CheckExitSound = 0;
+constexpr int CheckExitProblems = 1;
+constexpr int CheckExitUnreadable = 2;
+int checkExitStatus(const TowerCheck& check);
+
+// Reads the tower in folder as the game reads its data/ folder (the world file, every
+// level file and the meshes, with the game's own loaders), then checks it: the files,
+// every booster's jump, the save places, the floor the player can get to, the enemies'
+// reach and the climb from the game's start position to the top level. Characters are
+// moved with the game's own physics step at 60 frames per second. The folder is only
+// ever used as a path. Runs with no window and leaves the running game, if any, alone.
+TowerCheck checkTowerFolder(const std::string& folder);
+
+// "level 3 cell (4, 5): " (or "level 3: ") and the finding's text.
+std::string describeFinding(const CheckFinding& finding);
