@@ -14,7 +14,7 @@ constexpr float pi = 3.14159265358979323846f;
 constexpr int tileBudget = 24;
 constexpr int itemBudget = 200;
 constexpr int characterBudget = 600;
-constexpr int towerBudget = 200;
+constexpr int towerBudget = 500;
 
 // Tiles: a slab whose top lies at y = 0; the top is inset and bevelled down
 // to the outer edge so neighbouring cells read as separate tiles.
@@ -182,42 +182,51 @@ MeshBuilder makePlayer() {
     return player;
 }
 
-// Tower: a slim octagonal stone column with collars, 600 high, so that
-// sections stacked every 600 continue each other seamlessly. It runs through
-// the centre cell of every level and past the follow camera, so it stays
-// thin enough not to hide the floor.
+// Tower: four slim stone pillars with collars, 600 high, so that sections
+// stacked every 600 continue each other seamlessly. They stand at the corners
+// of the tower's cell, around the axis rather than on it: the follow camera
+// looks down past them at whoever stands on the tower's cell and at the cells
+// ahead of it.
 MeshBuilder makeTowerSection() {
-    MeshBuilder tower;
     constexpr float sectionHeight = 600.0f;
-    constexpr float columnRadius = 9.0f;
+    constexpr float pillarRadius = 8.0f;
+    constexpr float pillarOffset = 56.0f;  // from the axis along x and along z
+    constexpr float collarRadius = 13.0f;
+    constexpr float collarHalfHeight = 5.0f;
     constexpr float stretch = 200.0f;  // height covered by the texture once
-    constexpr int sides = 8;
-    MeshBuilder column;
+    constexpr int sides = 6;
+    MeshBuilder pillar;
     auto rim = [&](int i, float y) {
-        return aroundDirection(static_cast<float>(i) / sides) * columnRadius + Vec3{0, y, 0};
+        return aroundDirection(static_cast<float>(i) / sides) * pillarRadius + Vec3{0, y, 0};
     };
     for (float y0 = 0.0f; y0 < sectionHeight; y0 += stretch) {
         const float y1 = y0 + stretch;
         for (int i = 0; i < sides; ++i) {
             const float s0 = static_cast<float>(i) / sides, s1 = static_cast<float>(i + 1) / sides;
             const Vec3 outward = aroundDirection((s0 + s1) * 0.5f);
-            column.addFacingQuad(rim(i, y0), rim(i + 1, y0), rim(i + 1, y1), rim(i, y1), {s0, 0},
+            pillar.addFacingQuad(rim(i, y0), rim(i + 1, y0), rim(i + 1, y1), rim(i, y1), {s0, 0},
                                  {s1, 0}, {s1, 1}, {s0, 1}, outward);
         }
     }
     const Vec2 capUv = towerLayout.cap;
     for (int i = 0; i < sides; ++i) {
-        column.addFacingTriangle({0, 0, 0}, rim(i + 1, 0), rim(i, 0), capUv, capUv, capUv,
+        pillar.addFacingTriangle({0, 0, 0}, rim(i + 1, 0), rim(i, 0), capUv, capUv, capUv,
                                  {0, -1, 0});
-        column.addFacingTriangle({0, sectionHeight, 0}, rim(i, sectionHeight),
+        pillar.addFacingTriangle({0, sectionHeight, 0}, rim(i, sectionHeight),
                                  rim(i + 1, sectionHeight), capUv, capUv, capUv, {0, 1, 0});
     }
-    tower.append(column);
     const float collarHeights[] = {100.0f, 300.0f, 500.0f};
     for (float y : collarHeights) {
-        tower.append(makeFrustum(15, 15, y - 5, y + 5, sides,
-                                 uvRect(0, towerLayout.collarBand0, 1, towerLayout.collarBand1),
-                                 swatch(capUv), false));
+        pillar.append(makeFrustum(collarRadius, collarRadius, y - collarHalfHeight,
+                                  y + collarHalfHeight, sides,
+                                  uvRect(0, towerLayout.collarBand0, 1, towerLayout.collarBand1),
+                                  swatch(capUv), false));
+    }
+    MeshBuilder tower;
+    for (float x : {-pillarOffset, pillarOffset}) {
+        for (float z : {-pillarOffset, pillarOffset}) {
+            tower.append(pillar, Placement::translation({x, 0, z}));
+        }
     }
     return tower;
 }

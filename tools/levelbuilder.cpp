@@ -14,6 +14,9 @@ namespace {
 
 constexpr int minimumLevelSide = 4;
 constexpr int levelNumberDigits = 3;
+// Cells (along either axis) between an enemy and every spot where players
+// arrive, so that an arriving player has a moment to look round.
+constexpr int enemyLandingClearance = 3;
 
 struct Glyph {
     char symbol;
@@ -26,7 +29,7 @@ constexpr Glyph glyphs[] = {
     {'~', tileIce, itemNone},           {'^', tileConveyorUp, itemNone},
     {'v', tileConveyorDown, itemNone},  {'<', tileConveyorLeft, itemNone},
     {'>', tileConveyorRight, itemNone}, {'M', tileMagnet, itemNone},
-    {'S', tileSave, itemNone},          {'J', tileBase, itemBooster},
+    {'S', tileSave, itemSavePoint},     {'J', tileBase, itemBooster},
     {'E', tileBase, itemEnemy},         {'P', tileBase, itemSavePoint},
 };
 
@@ -36,9 +39,6 @@ constexpr Glyph glyphs[] = {
 }
 
 bool isConveyor(int tile) { return tile >= tileConveyorUp && tile <= tileConveyorRight; }
-
-// Whether a character can stop on the tile and jump from it.
-bool isSteadyFloor(int tile) { return tile == tileBase || tile == tileSave; }
 
 // The cell a conveyor pushes toward.
 Cell conveyorTarget(Cell c, int tile) {
@@ -52,6 +52,33 @@ Cell conveyorTarget(Cell c, int tile) {
 
 std::string describe(Cell c) {
     return "(" + std::to_string(c.x) + ", " + std::to_string(c.z) + ")";
+}
+
+// A save tile says the player restarts there; only its save point makes that
+// true. The message also shows while a grounded player's centre is over no
+// floor and one foot is on the tile, so the tile is ringed by floor: then the
+// centre is on the tile itself, over its save point, whenever it shows.
+void checkSaveTiles(const Level& level, std::vector<std::string>& problems) {
+    for (int z = 0; z < level.depth(); ++z) {
+        for (int x = 0; x < level.width(); ++x) {
+            const Cell c{x, z};
+            if (level.tileAt(c) != tileSave) {
+                continue;
+            }
+            if (level.itemAt(c) != itemSavePoint) {
+                problems.push_back("save tile " + describe(c) + " has no save point");
+            }
+            bool ringed = true;
+            for (int dz = -1; dz <= 1; ++dz) {
+                for (int dx = -1; dx <= 1; ++dx) {
+                    ringed = ringed && level.tileAt({x + dx, z + dz}) != tileNone;
+                }
+            }
+            if (!ringed) {
+                problems.push_back("save tile " + describe(c) + " needs floor all round it");
+            }
+        }
+    }
 }
 
 // Cells a walker can reach from start: floor only; conveyors carry on in
@@ -222,8 +249,8 @@ void validateLevels(const std::vector<Level>& levels) {
             report.problem(level, "is the top and must not have boosters");
         }
         for (const Cell b : boosters) {
-            if (!isSteadyFloor(level.tileAt(b))) {
-                report.problem(level, "booster " + describe(b) + " must stand on base floor or a save tile");
+            if (level.tileAt(b) != tileBase) {
+                report.problem(level, "booster " + describe(b) + " must stand on base floor");
             }
             if (k + 1 >= levelCount) {
                 continue;
@@ -272,21 +299,37 @@ void validateLevels(const std::vector<Level>& levels) {
                 }
             }
         }
-        // Enemies must live on islands no route touches.
+        std::vector<std::string> saveProblems;
+        checkSaveTiles(level, saveProblems);
+        for (const std::string& what : saveProblems) {
+            report.problem(level, what);
+        }
+        // Enemies keep their distance from where players arrive, and on the
+        // levels between the start and the top at least one of them can get
+        // onto the way from an arrival to a booster.
         std::set<Cell> enemyGround;
-        for (const Cell e : cellsWithItem(level, itemEnemy)) {
-            for (const Cell c : islandOf(level, e)) {
-                enemyGround.insert(c);
-                const int item = level.itemAt(c);
-                if (item == itemBooster || item == itemSavePoint) {
-                    report.problem(level, "enemy " + describe(e) + " can reach the item at " + describe(c));
-                }
+        std::set<Cell> route;
+        for (const Cell a : arrivals[k]) {
+            for (const Cell c : reachableFrom(level, a)) {
+                route.insert(c);
             }
         }
-        for (const Cell c : arrivals[k]) {
-            if (enemyGround.count(c) != 0) {
-                report.problem(level, "players land at " + describe(c) + " within an enemy's reach");
+        bool guarded = false;
+        for (const Cell e : cellsWithItem(level, itemEnemy)) {
+            for (const Cell a : arrivals[k]) {
+                if (std::abs(a.x - e.x) < enemyLandingClearance &&
+                    std::abs(a.z - e.z) < enemyLandingClearance) {
+                    report.problem(level, "enemy " + describe(e) + " stands too near the landing spot " +
+                                              describe(a));
+                }
             }
+            for (const Cell c : islandOf(level, e)) {
+                enemyGround.insert(c);
+                guarded = guarded || route.count(c) != 0;
+            }
+        }
+        if (k > startLevel && k + 1 < levelCount && !guarded) {
+            report.problem(level, "no enemy can reach the way to its booster");
         }
         // Levels below the start catch falling players: all their floor
         // away from the enemies leads back up.

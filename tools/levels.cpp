@@ -8,28 +8,30 @@ namespace content {
 // at 8, 8; 12 wide at 6, 6. World cell (cx, cz) is column cx + width / 2.
 //
 // The climb starts on level 7 and goes up through 8, 9 and 10 to the goal
-// on 11. Levels 0-6 catch whoever falls and lead back up to 7.
+// on 11. Levels 0-6 catch whoever falls and lead back up to 7. Every save
+// tile (S) carries its save point, so standing on one means it was taken.
 std::vector<Level> designLevels() {
     std::vector<Level> levels;
 
-    // 0, Foundation: a broad floor framed by save tiles, four boosters.
+    // 0, Foundation: a broad floor with a save tile in each corner and
+    // four boosters.
     levels.push_back(Level::fromRows("0 foundation", {
         "................",
-        ".SSSSSSSSSSSSSS.",
-        ".S############S.",
-        ".S#J########J#S.",
-        ".S############S.",
-        ".S##MM####MM##S.",
-        ".S##MM####MM##S.",
-        ".S############S.",
-        ".S######.#####S.",
-        ".S############S.",
-        ".S##MM####MM##S.",
-        ".S##MM####MM##S.",
-        ".S############S.",
-        ".S#J########J#S.",
-        ".SSSSSSSSSSSSSS.",
-        "................",
+        ".##############.",
+        ".#S##########S#.",
+        ".##J########J##.",
+        ".##############.",
+        ".###MM####MM###.",
+        ".###MM####MM###.",
+        ".##############.",
+        ".#######.######.",
+        ".##############.",
+        ".###MM####MM###.",
+        ".###MM####MM###.",
+        ".##############.",
+        ".##J########J##.",
+        ".#S##########S#.",
+        ".##############.",
     }));
 
     // 1, Ice rink: an ice field round a hole; boosters on either side.
@@ -92,22 +94,22 @@ std::vector<Level> designLevels() {
         "................",
     }));
 
-    // 4, Rings: an outer ring of save tiles round an icy inner ring whose
-    // belts lead back out.
+    // 4, Rings: an outer ring round an icy inner ring whose belts lead
+    // back out.
     levels.push_back(Level::fromRows("4 rings", {
         "................",
         "................",
         ".......J........",
         "..############..",
-        "..#SSSSSSSSSS#..",
-        "..#S........S#..",
-        "..#S.######.S#..",
-        "..#S.#~~~~#.S#..",
-        "..#S<#~..~#>S#..",
-        "..#S.#~~~~#.S#J.",
-        "..#S.######.S#..",
-        "..#S........S#..",
-        "..#SSSSSSSSSS#..",
+        "..############..",
+        "..##........##..",
+        "..##.######.##..",
+        "..##.#~~~~#.##..",
+        "..##<#~..~#>##..",
+        "..##.#~~~~#.##J.",
+        "..##.######.##..",
+        "..##........##..",
+        "..############..",
         "..############..",
         "................",
         "................",
@@ -133,118 +135,123 @@ std::vector<Level> designLevels() {
         "................",
     }));
 
-    // 6, Crossroads: four quarters round the tower; boosters lead onto the
-    // west loop and the south walk of level 7.
+    // 6, Crossroads: four quarters round the tower, a save tile in each;
+    // boosters lead onto the start plaza of level 7.
     levels.push_back(Level::fromRows("6 crossroads", {
         "................",
         ".######..######.",
-        ".#SS###..###SS#.",
         ".#S####..####S#.",
         ".##############.",
+        ".##############.",
         ".######..######.",
-        ".#J####..######.",
+        ".######..#J####.",
         ".###~~~..~~~###.",
         ".###~~~..~~~###.",
         ".######..######.",
-        ".######..######.",
+        ".#####J..######.",
+        ".##############.",
         ".##############.",
         ".#S##########S#.",
-        ".#SS####J###SS#.",
         ".##############.",
         "................",
     }));
 
-    // 7, Start: land on the save-tile plaza, walk three cells up (-z) to the
-    // booster. An enemy waits on the north-east island.
+    // 7, Start: the player lands on the plaza round the tower and sees the
+    // first booster three cells up (-z); a save tile off to the right.
     levels.push_back(Level::fromRows("7 start", {
         "..............",
-        "..........###.",
-        "..........#E#.",
-        ".###......###.",
-        ".#.#..#J#.....",
-        ".#.#...S......",
-        ".#.###S#S##...",
-        ".#...#####.#..",
-        ".####S#S#S.#..",
-        ".....#...#.#..",
-        ".....#...###..",
-        ".....#........",
-        "..#######.....",
+        "..............",
+        ".....#####....",
+        ".....#####....",
+        "....###J###...",
+        "....#######...",
+        "....#######...",
+        "....#######...",
+        "....#####S#...",
+        "....#######...",
+        ".....#####....",
+        "..............",
+        "..............",
         "..............",
     }));
 
-    // 8, Ice bridge: land on the save point, go left over an ice bridge, down
-    // the edge, then onto the belt that runs right into the booster (the belt
-    // beyond it runs back, so riders stop on the booster).
-    levels.push_back(Level::fromRows("8 ice bridge", {
+    // 8, Ice slide and the first guard: land on the save tile, slide down
+    // the ice into the yard and walk left along its top row to the booster.
+    // The enemy in the pen on the right follows along its edge; it gets into
+    // the yard only through the magnets at the bottom, so it reaches a
+    // player who strays down there.
+    levels.push_back(Level::fromRows("8 ice slide", {
         "..............",
-        ".#E...........",
         "..............",
-        "...#..###.....",
-        "...S~~#P#.....",
-        "...#..###.....",
-        "...#..........",
-        "...#..........",
-        "...#>>>>J<....",
-        "...##.........",
-        "...........##.",
-        "...........#E.",
-        "...........##.",
-        "..............",
+        "......###.....",
+        "......###.....",
+        "......#S#.....",
+        "......###.....",
+        ".......~......",
+        ".......~......",
+        ".......~......",
+        "..#J#####.###.",
+        "..#######.#E#.",
+        "..#######.###.",
+        "..#######.###.",
+        "..#########MM.",
     }));
 
-    // 9, Magnet climb: right over the save point, up through the magnets
-    // onto the belt to the booster on its narrow spur; two enemy islands.
-    levels.push_back(Level::fromRows("9 magnet climb", {
+    // 9, Belt run: the enemy crosses the magnets below (slowly) to the
+    // landing pad; leave it at once to the right, onto the belts that carry
+    // you up to the booster (the belt beyond it runs back, so riders stop on
+    // it) before the enemy rides them after you.
+    levels.push_back(Level::fromRows("9 belt run", {
         "..............",
         "..........v...",
-        ".....###..J...",
-        ".....#E#..^...",
-        ".....###..^...",
+        "..........J...",
         "..........^...",
-        ".........MMM..",
-        ".......##MMM..",
-        ".......##P#...",
-        ".......###....",
-        "..............",
-        "..##..........",
-        "..#E..........",
+        "..........^...",
+        "..........^...",
+        "..........^...",
+        "..........^...",
+        "..###.....^...",
+        "..#S#####>^...",
+        "..###.........",
+        "..MMMMMMM.....",
+        "..MMMMMME.....",
         "..............",
     }));
 
-    // 10, Gauntlet: land on a save point, slide down a narrow ice bridge past
-    // an enemy island, then left through magnets onto the belt to the last
-    // booster; enemies on three islands.
+    // 10, Gauntlet: the enemy waits in the magnet yard, whose corner joins
+    // the landing pad; leave at once down the ice bridge, then ride the belt
+    // left under the yard to the last booster.
     levels.push_back(Level::fromRows("10 gauntlet", {
         "..............",
         ".........###..",
-        ".........#P#..",
-        "..........#...",
-        "..###..##.~...",
-        "..#E#..E#.~...",
-        "..###..##.~...",
-        "..........#...",
-        "..........S...",
-        "..>J<<<<MM#...",
+        ".........#S#..",
+        "....MMMMM###..",
+        "....MMMM..~...",
+        "....MMMM..~...",
+        "....MEMM..~...",
+        "..........~...",
+        "..........~...",
+        "..>J<<<<<<#...",
         "..............",
-        "....###.......",
-        "....#E#.......",
+        "..............",
+        "..............",
         "..............",
     }));
 
-    // 11, Summit: a plaza of save-tile rings with a beacon in each corner.
+    // 11, Summit: a ring of save tiles, each with its beacon, round the
+    // tower on a broad plaza: the goal shows from far away.
     levels.push_back(Level::fromRows("11 summit", {
         "............",
-        ".P########P.",
-        ".#SSSSSSSS#.",
-        ".#S######S#.",
-        ".#S#SSSS#S#.",
-        ".#S#S##S#S#.",
-        ".#S#S##S#S#.",
-        ".#S#SSSS#S#.",
-        ".#S######S#.",
-        ".#SSSSSSSS#.",
-        ".P########P.",
+        ".##########.",
+        ".##########.",
+        ".##SSSSSS##.",
+        ".##S####S##.",
+        ".##S####S##.",
+        ".##S####S##.",
+        ".##S####S##.",
+        ".##SSSSSS##.",
+        ".##########.",
+        ".##########.",
         "............",
     }));
 

@@ -40,7 +40,7 @@ struct MeshBudget {
 const MeshBudget ShippedMeshes[] = {
     {"basetile.msh", 24},  {"icetile.msh", 24},   {"uptile.msh", 24},   {"downtile.msh", 24},
     {"lefttile.msh", 24},  {"righttile.msh", 24}, {"magtile.msh", 24},  {"savetile.msh", 24},
-    {"jump.msh", 200},     {"evilguy.msh", 600},  {"savep.msh", 200},   {"towersection.msh", 200},
+    {"jump.msh", 200},     {"evilguy.msh", 600},  {"savep.msh", 200},   {"towersection.msh", 500},
     {"blobbyguy.msh", 600},
 };
 
