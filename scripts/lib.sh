@@ -5,9 +5,14 @@ GAME_PACKAGES=(g++ cmake make pkg-config libsdl1.2-dev libglew-dev libdevil-dev 
                libglu1-mesa-dev libgl1-mesa-dri)
 # Packages the test suite needs on top: the test frameworks, an X server and the
 # tools that drive and photograph the real program; zlib for the crafted test images and
-# clang with its runtime for the fuzz harnesses.
+# clang with its runtime for the fuzz harnesses. The install and package tests build the
+# Debian package, check the menu entry and unpack the package, so they need the packaging
+# tools too.
 TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xauth xfonts-base xdotool imagemagick x11-utils zlib1g-dev
-               clang libclang-rt-14-dev)
+               clang libclang-rt-14-dev desktop-file-utils dpkg-dev file)
+# Packages that making the Debian package needs on top of the game's: CPack computes the
+# dependencies with dpkg-shlibdeps (dpkg-dev), after telling programs from data with file.
+PACKAGE_PACKAGES=(dpkg-dev file)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then

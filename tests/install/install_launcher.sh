@@ -1,0 +1,171 @@
+#!/usr/bin/env bash
+# The installed game as a player meets it. `cmake --install` into a temporary prefix lays out
+# the launcher, the five programs, the shipped tower, the menu entry and the icons. The
+# launcher lists its choices with --help and refuses anything else with status 2; its first
+# start copies the shipped tower into the player's data folder and starts the chosen program
+# there; a later start leaves the player's edited levels alone; --reset-tower moves the
+# player's tower aside to a dated folder (never over another folder) before copying the shipped
+# one again. Where the tower goes follows XDG_DATA_HOME and HOME, and a player without write
+# access to the installed files still gets a tower they can save into.
+#
+#     bash install_launcher.sh <build dir> <source dir>
+source "$(dirname "$0")/../e2e/lib.sh"
+source "$(dirname "$0")/launcher.sh"
+e2e_init "$@"
+
+prefix="$WORK/prefix"
+launcher="$prefix/games/vertigon"
+programs="$prefix/libexec/vertigon"
+shipped="$prefix/share/games/vertigon/data"
+
+step "cmake --install into a temporary prefix"
+cmake --install "$BUILD_DIR" --prefix "$prefix" > "$WORK/install.txt" 2>&1 ||
+    fail "cmake --install failed (see $WORK/install.txt)"
+[ -x "$launcher" ] || fail "no launcher at $launcher"
+for program in "${INSTALLED_PROGRAMS[@]}"; do
+    [ -x "$programs/$program" ] || fail "the program $program is not installed in $programs"
+done
+same_tower "$SOURCE_DIR/data" "$shipped" || fail "the installed tower differs from data/ ($WORK/tower-diff.txt)"
+[ -f "$prefix/share/applications/vertigon.desktop" ] || fail "no menu entry installed"
+for size in 64 128; do
+    icon="$prefix/share/icons/hicolor/${size}x${size}/apps/vertigon.png"
+    [ -f "$icon" ] || fail "no $size pixel icon at $icon"
+    read -r format width height channels <<< "$(identify -format '%m %w %h %[channels]\n' "$icon")"
+    [ "$format $width $height" = "PNG $size $size" ] || fail "$icon is a $format of $width x $height pixels"
+    [[ "$channels" == *a ]] || fail "$icon has no transparency (channels: $channels)"
+done
+if [ -n "$(find "$BUILD_DIR" -maxdepth 2 -type f -name vertigon-check -perm -u+x)" ]; then
+    [ -x "$prefix/games/vertigon-check" ] || fail "vertigon-check was built but is not installed in games/"
+fi
+
+step "--help lists the choices; anything else prints the usage and exits 2"
+player_home "$WORK/home" "$WORK/xdg"
+player="$XDG_DATA_HOME/vertigon"
+tower="$player/data"
+# options | exit status | where the usage goes
+while IFS='|' read -r options status stream; do
+    read -r -a arguments <<< "$options"
+    "$launcher" "${arguments[@]}" > "$WORK/usage.out" 2> "$WORK/usage.err"
+    got=$?
+    [ "$got" = "$status" ] || fail "'vertigon $options' exits with $got, not $status"
+    usage="$WORK/usage.out" other="$WORK/usage.err"
+    if [ "$stream" = stderr ]; then
+        usage="$WORK/usage.err" other="$WORK/usage.out"
+    fi
+    for choice in --windowed --wide --basic --reset-tower --help; do
+        grep -q -- "$choice" "$usage" || fail "'vertigon $options': the usage on $stream does not name $choice"
+    done
+    [ "$stream" = stdout ] && [ -s "$other" ] && fail "'vertigon $options' writes to standard error: $(cat "$other")"
+    [ "$stream" = stderr ] && [ -s "$other" ] && fail "'vertigon $options' writes to standard output: $(cat "$other")"
+    [ -e "$player" ] && fail "'vertigon $options' made the player's folder $player"
+done <<'EOF'
+--help|0|stdout
+-h|0|stdout
+--windowed --help|0|stdout
+--bogus|2|stderr
+-x|2|stderr
+--windowed level007.map|2|stderr
+--wide --windowed|2|stderr
+--basic --wide|2|stderr
+EOF
+
+step "the first start copies the shipped tower and starts the game in the copy"
+start_launcher "$launcher" "$WORK/run-first" --windowed
+expect_program "$programs" vertigon-windowed "$player"
+same_tower "$shipped" "$tower" || fail "the player's tower is not a copy of the shipped one ($WORK/tower-diff.txt)"
+play_and_quit
+
+step "a second start keeps the player's edited level"
+printf '2 1 2\n1 7 \n\n0 2 \n\n' > "$tower/level000.map"
+cp "$tower/level000.map" "$WORK/edited-level000.map"
+echo "the player's own notes" > "$tower/notes.txt"
+start_launcher "$launcher" "$WORK/run-second" --windowed --basic
+expect_program "$programs" vertigon-windowed-basic "$player"
+play_and_quit
+cmp -s "$tower/level000.map" "$WORK/edited-level000.map" || fail "the second start overwrote the edited level"
+[ -f "$tower/notes.txt" ] || fail "the second start removed a file of the player's"
+
+step "the full-screen choices start their programs (ended at once)"
+for choice in ":vertigon" "--wide:vertigon-wide" "--basic:vertigon-basic"; do
+    read -r -a arguments <<< "${choice%%:*}"
+    start_launcher "$launcher" "$WORK/run-${choice#*:}" "${arguments[@]}"
+    expect_program "$programs" "${choice#*:}" "$player"
+    stop_program
+done
+
+step "--reset-tower moves the tower aside and copies the shipped one again"
+# The old tower goes to data-DATE-TIME; folders already holding that name (made here for the
+# next few seconds) are left alone and another name is found.
+taken=()
+for offset in 0 1 2; do
+    name="data-$(date -d "+$offset seconds" +%Y%m%d-%H%M%S)"
+    mkdir "$player/$name" && echo "$name" > "$player/$name/mark.txt" || fail "cannot make $player/$name"
+    taken+=("$name")
+done
+start_launcher "$launcher" "$WORK/run-reset" --reset-tower --windowed
+expect_program "$programs" vertigon-windowed "$player"
+same_tower "$shipped" "$tower" || fail "after --reset-tower the tower is not the shipped one ($WORK/tower-diff.txt)"
+for name in "${taken[@]}"; do
+    [ "$(ls -A "$player/$name")" = mark.txt ] && [ "$(cat "$player/$name/mark.txt")" = "$name" ] ||
+        fail "--reset-tower changed the folder $name that was there before"
+done
+aside=()
+for folder in "$player"/data-*; do
+    [[ " ${taken[*]} " == *" $(basename "$folder") "* ]] || aside+=("$folder")
+done
+[ "${#aside[@]}" = 1 ] || fail "expected one folder holding the old tower, found ${#aside[@]}: ${aside[*]}"
+cmp -s "${aside[0]}/level000.map" "$WORK/edited-level000.map" && [ -f "${aside[0]}/notes.txt" ] ||
+    fail "the old tower in ${aside[0]} is not the player's edited one"
+grep -qF "${aside[0]}" "$GAME_RUN/stdout.txt" || fail "the launcher does not say where the old tower went"
+play_and_quit
+
+step "where the tower goes: an absolute XDG_DATA_HOME, else HOME/.local/share"
+# Without a display the game ends at once, after the launcher has made the copy.
+# HOME | XDG_DATA_HOME | folder that gets the tower ('-': none; the launcher refuses)
+# (@ is the case's own folder; UNSET leaves the variable out)
+while IFS='|' read -r home xdg expected; do
+    where=$(mktemp -d "$WORK/where.XXXXXX")
+    mkdir -p "$where/home"
+    # env takes the variables to leave out before the ones to set.
+    unset_settings=(-u DISPLAY)
+    settings=(SDL_VIDEODRIVER=x11)
+    if [ "$home" = UNSET ]; then unset_settings+=(-u HOME); else settings+=("HOME=${home//@/$where}"); fi
+    if [ "$xdg" = UNSET ]; then
+        unset_settings+=(-u XDG_DATA_HOME)
+    else
+        settings+=("XDG_DATA_HOME=${xdg//@/$where}")
+    fi
+    (cd "$where" && exec timeout 60 env "${unset_settings[@]}" "${settings[@]}" "$launcher" --windowed > out.txt 2> err.txt)
+    status=$?
+    if [ "$expected" = - ]; then
+        [ "$status" = 1 ] && grep -q "nowhere to keep your tower" "$where/err.txt" ||
+            fail "HOME=$home XDG_DATA_HOME=$xdg: status $status, not 1 with a message: $(cat "$where/err.txt")"
+        [ -z "$(find "$where" -name vertigon)" ] || fail "HOME=$home XDG_DATA_HOME=$xdg: a tower was made"
+    else
+        same_tower "$shipped" "${expected//@/$where}/vertigon/data" ||
+            fail "HOME=$home XDG_DATA_HOME=$xdg: no copy of the tower in $expected/vertigon/data"
+        [ "$(find "$where" -name vertigon | wc -l)" = 1 ] || fail "HOME=$home XDG_DATA_HOME=$xdg: more than one tower"
+    fi
+done <<'EOF'
+@/home|UNSET|@/home/.local/share
+@/home||@/home/.local/share
+@/home|relative/share|@/home/.local/share
+@/home|@/xdg|@/xdg
+UNSET|@/xdg|@/xdg
+UNSET|UNSET|-
+EOF
+
+step "a player without write access to the installed tower gets a tower they can save into"
+chmod -R a-w "$shipped"
+chmod 755 "$WORK"
+mkdir -p "$WORK/nobody" && chown nobody:nogroup "$WORK/nobody"
+(cd "$WORK/nobody" && exec timeout 60 setpriv --reuid=nobody --regid=nogroup --clear-groups \
+    env -u DISPLAY -u XDG_DATA_HOME SDL_VIDEODRIVER=x11 HOME="$WORK/nobody" "$launcher" --windowed \
+    > "$WORK/nobody.out" 2> "$WORK/nobody.err")
+theirs="$WORK/nobody/.local/share/vertigon/data"
+same_tower "$shipped" "$theirs" || fail "no copy of the tower for an unprivileged player ($(cat "$WORK/nobody.err"))"
+setpriv --reuid=nobody --regid=nogroup --clear-groups \
+    bash -c 'echo >> "$1/level007.map" && echo 1 > "$1/level007.map.saving" && mv "$1/level007.map.saving" "$1/level007.map"' \
+    _ "$theirs" || fail "the unprivileged player cannot save a level into their tower"
+chmod -R u+w "$shipped"
+pass

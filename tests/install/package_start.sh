@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# The Debian package made by package_build.sh, unpacked with dpkg-deb -x into a throw-away
+# folder instead of installed: its launcher finds the programs and the tower relative to
+# itself, copies the tower into the player's data folder and starts the windowed game there.
+# The same holds when the launcher is reached through a link in another folder. Exits 77
+# (skipped) where dpkg-deb is missing.
+#
+#     bash package_start.sh <build dir> <source dir> <package dir>
+if ! command -v dpkg-deb > /dev/null; then
+    echo "[package_start] dpkg-deb is not installed: skipped"
+    exit 77
+fi
+source "$(dirname "$0")/../e2e/lib.sh"
+source "$(dirname "$0")/launcher.sh"
+e2e_init "$@"
+[ $# -ge 3 ] || fail "usage: bash $0 <build dir> <source dir> <package dir>"
+
+packages=("$3"/deb/*.deb)
+[ "${#packages[@]}" = 1 ] && [ -f "${packages[0]}" ] || fail "no package in $3/deb (package_build.sh makes it)"
+
+step "dpkg-deb -x into a throw-away folder"
+unpacked="$WORK/unpacked"
+dpkg-deb -x "${packages[0]}" "$unpacked" || fail "dpkg-deb cannot unpack ${packages[0]}"
+launcher="$unpacked/usr/games/vertigon"
+shipped="$unpacked/usr/share/games/vertigon/data"
+
+step "the unpacked launcher starts the windowed game in the player's copy"
+player_home "$WORK/home" "$WORK/xdg"
+start_launcher "$launcher" "$WORK/run" --windowed
+expect_program "$unpacked/usr/libexec/vertigon" vertigon-windowed "$XDG_DATA_HOME/vertigon"
+same_tower "$shipped" "$XDG_DATA_HOME/vertigon/data" ||
+    fail "the player's tower is not a copy of the unpacked one ($WORK/tower-diff.txt)"
+play_and_quit
+
+step "reached through a link in another folder"
+mkdir -p "$WORK/bin" "$WORK/linked" && ln -s "$launcher" "$WORK/bin/vertigon"
+# Without a display the game ends at once, after the launcher has made the copy.
+(cd "$WORK/linked" && exec timeout 60 env -u DISPLAY SDL_VIDEODRIVER=x11 XDG_DATA_HOME="$WORK/linked" \
+    "$WORK/bin/vertigon" --windowed > out.txt 2> err.txt)
+same_tower "$shipped" "$WORK/linked/vertigon/data" ||
+    fail "through a link the launcher made no copy of the tower: $(cat "$WORK/linked/err.txt")"
+pass
