@@ -142,6 +142,7 @@ public:
     Vector3 noticeColour;                // r, g, b
     float noticeTimeLeft = 0.0f;         // seconds the notice still shows (the warning below stays)
     bool leaveWarned = false;            // the unsaved-edits warning shows: the next leave key leaves
+    bool keepingFailed = false;          // the recovery copies could not be written: the next leave key leaves anyway
     EditorHistory editorHistory;         // the editor's changes since the levels were last read
 };
 

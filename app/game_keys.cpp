@@ -133,6 +133,7 @@ void Game::enterEditor()
     notice.clear();
     noticeTimeLeft = 0.0f;
     leaveWarned = false;
+    keepingFailed = false;
     cameraOffset = DefaultCameraOffset;
     respawnPosition = startPosition;
     respawnLevel = 0;
@@ -152,6 +153,7 @@ void Game::leaveEditor()
     notice.clear();
     noticeTimeLeft = 0.0f;
     leaveWarned = false;
+    keepingFailed = false;
     respawnLevel = 0;
     cameraOffset = DefaultCameraOffset;
     respawnPosition = startPosition;
