@@ -102,6 +102,8 @@ public:
     void redoEdit();
     // A line under the editor overlay for a few seconds; replaces the one showing.
     void showNotice(const std::string& text, const Vector3& colour);
+    // The levels were read again: no history, notice or warning of the last stay is left.
+    void forgetEditorSession();
 
     // Scene assembly (game_scene.cpp).
     bool assembleScene();

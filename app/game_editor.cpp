@@ -78,6 +78,15 @@ void Game::showNotice(const std::string& text, const Vector3& colour)
     keepingFailed = false;
 }
 
+void Game::forgetEditorSession()
+{
+    editorHistory.clear();
+    notice.clear();
+    noticeTimeLeft = 0.0f;
+    leaveWarned = false;
+    keepingFailed = false;
+}
+
 void Game::saveFromEditor()
 {
     const SaveReport report = world->saveAll();
