@@ -105,6 +105,8 @@ public:
     void redoEdit();
     // A line under the editor overlay for a few seconds; replaces the one showing.
     void showNotice(const std::string& text, const Vector3& colour);
+    // The levels were read again: no history, notice or warning of the last stay is left.
+    void forgetEditorSession();
 
     // Scene assembly (game_scene.cpp).
     bool assembleScene();
@@ -145,6 +147,7 @@ public:
     Vector3 noticeColour;                // r, g, b
     float noticeTimeLeft = 0.0f;         // seconds the notice still shows (the warning below stays)
     bool leaveWarned = false;            // the unsaved-edits warning shows: the next leave key leaves
+    bool keepingFailed = false;          // the recovery copies could not be written: the next leave key leaves anyway
     EditorHistory editorHistory;         // the editor's changes since the levels were last read
 };
 

@@ -75,6 +75,16 @@ void Game::showNotice(const std::string& text, const Vector3& colour)
     noticeColour = colour;
     noticeTimeLeft = NoticeSeconds;
     leaveWarned = false;
+    keepingFailed = false;
+}
+
+void Game::forgetEditorSession()
+{
+    editorHistory.clear();
+    notice.clear();
+    noticeTimeLeft = 0.0f;
+    leaveWarned = false;
+    keepingFailed = false;
 }
 
 void Game::saveFromEditor()
@@ -87,9 +97,20 @@ bool Game::mayLeaveEditor()
 {
     if (!world->hasUnsavedEdits())
         return true;
-    if (leaveWarned) {
-        world->keepUnsavedEdits();
+    if (leaveWarned && keepingFailed)
         return true;
+    if (leaveWarned) {
+        const SaveReport kept = world->keepUnsavedEdits();
+        if (kept.allSaved())
+            return true;
+        // Without a recovery copy, leaving would lose the edits: one more warning first.
+        const LevelSaveFailure& first = kept.notSaved.front();
+        showNotice("NOT KEPT: " + first.fileName + " " + first.reason.substr(0, first.reason.find(';')) +
+                       "; Esc again leaves anyway",
+                   NoticeWarningColour);
+        leaveWarned = true;
+        keepingFailed = true;
+        return false;
     }
     showNotice(UnsavedChangesNotice, NoticeWarningColour);
     leaveWarned = true;
@@ -156,6 +177,7 @@ void Game::editorStep(float dt, const FrameInput& input)
                 notice.clear();
                 noticeTimeLeft = 0.0f;
                 leaveWarned = false;
+                keepingFailed = false;
             }
         };
         // Only the first button held acts, in every frame while it is held; one press of

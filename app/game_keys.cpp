@@ -129,10 +129,7 @@ void Game::enterEditor()
     state = StateEditor;
     placePlayer(startPosition);
     world->reloadFrom(0);
-    editorHistory.clear();
-    notice.clear();
-    noticeTimeLeft = 0.0f;
-    leaveWarned = false;
+    forgetEditorSession();
     cameraOffset = DefaultCameraOffset;
     respawnPosition = startPosition;
     respawnLevel = 0;
@@ -148,10 +145,7 @@ void Game::leaveEditor()
     state = StateGetReady;
     placePlayer(startPosition);
     world->reloadFrom(0);
-    editorHistory.clear();
-    notice.clear();
-    noticeTimeLeft = 0.0f;
-    leaveWarned = false;
+    forgetEditorSession();
     respawnLevel = 0;
     cameraOffset = DefaultCameraOffset;
     respawnPosition = startPosition;

@@ -258,9 +258,9 @@ SaveReport saveLevels(const std::vector<std::unique_ptr<Map>>& levels)
     return report;
 }
 
-std::vector<std::string> keepRecoveryCopies(const std::vector<std::unique_ptr<Map>>& levels)
+SaveReport keepRecoveryCopies(const std::vector<std::unique_ptr<Map>>& levels)
 {
-    std::vector<std::string> written;
+    SaveReport report;
     for (const auto& level : levels) {
         if (!level->unsavedEdits)
             continue;
@@ -271,11 +271,12 @@ std::vector<std::string> keepRecoveryCopies(const std::vector<std::unique_ptr<Ma
         if (!problem.empty()) {
             std::cerr << level->fileName << ": unsaved edits could not be kept in " << copy << ", " << problem
                       << "\n";
+            report.notSaved.push_back({level->fileName, "cannot keep its unsaved edits in " + copy + ", " + problem});
             continue;
         }
         std::cerr << level->fileName << ": unsaved edits kept in " << copy << "; copy it over " << level->fileName
                   << " to bring them back\n";
-        written.push_back(copy);
+        ++report.savedCount;
     }
-    return written;
+    return report;
 }

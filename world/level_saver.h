@@ -52,5 +52,6 @@ void removeLeftoverTemporaries(const std::vector<std::string>& levelFiles);
 SaveReport saveLevels(const std::vector<std::unique_ptr<Map>>& levels);
 
 // Writes a recovery copy, in the canonical layout, of every level with unsaved edits and
-// says on standard error where it is and how to bring it back; the copies written.
-std::vector<std::string> keepRecoveryCopies(const std::vector<std::unique_ptr<Map>>& levels);
+// says on standard error where it is and how to bring it back; the count of copies
+// written, and the levels whose copy could not be written.
+SaveReport keepRecoveryCopies(const std::vector<std::unique_ptr<Map>>& levels);

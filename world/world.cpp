@@ -71,7 +71,7 @@ bool World::hasUnsavedEdits() const
     return false;
 }
 
-std::vector<std::string> World::keepUnsavedEdits() const
+SaveReport World::keepUnsavedEdits() const
 {
     return keepRecoveryCopies(levels);
 }

@@ -26,7 +26,7 @@ public:
     // True when a level was edited since it was last loaded or saved.
     bool hasUnsavedEdits() const;
     // Before unsaved edits are thrown away: their levels go to the recovery folder.
-    std::vector<std::string> keepUnsavedEdits() const;
+    SaveReport keepUnsavedEdits() const;
 
     int32_t levelCount() const { return static_cast<int32_t>(levels.size()); }
     // Level k, or null when there is no such level.

@@ -582,6 +582,26 @@ TEST_F(EditorGuard, TheWarningStaysUntilANewEditWithdrawsIt)
     EXPECT_EQ(copy.getCell(6, 6, LayerTiles), TileSave);
 }
 
+TEST_F(EditorGuard, WhenTheRecoveryCopyCannotBeWrittenLeavingWarnsOnceMore)
+{
+    // A file stands where the recovery folder would be.
+    dir.write("data/recovery", "in the way");
+    paint(3, 4);
+    h().press(SDLK_ESCAPE);
+    h().press(SDLK_ESCAPE);
+    EXPECT_EQ(game().state, StateEditor);
+    EXPECT_EQ(game().notice.rfind("NOT KEPT: data/level000.map cannot keep its unsaved edits in "
+                                  "data/recovery/level000.map",
+                                  0),
+              0u)
+        << game().notice;
+    EXPECT_NE(game().notice.find("Esc again leaves anyway"), std::string::npos) << game().notice;
+    EXPECT_EQ(game().world->level(0)->getCell(3, 4, LayerTiles), TileSave);
+    h().press(SDLK_ESCAPE);
+    EXPECT_EQ(game().state, StateGetReady);
+    EXPECT_EQ(dir.read("data/recovery"), "in the way");
+}
+
 TEST_F(EditorGuard, ClosingTheWindowInTheEditorKeepsTheUnsavedEdits)
 {
     paint(2, 7);

@@ -230,9 +230,10 @@ TEST_F(LevelSaving, RecoveryCopiesHoldExactlyWhatASaveWouldWrite)
     ASSERT_TRUE(world.hasUnsavedEdits());
 
     testing::internal::CaptureStderr();
-    const std::vector<std::string> written = world.keepUnsavedEdits();
+    const SaveReport kept = world.keepUnsavedEdits();
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(written, (std::vector<std::string>{"data/recovery/level000.map", "data/recovery/level002.map"}));
+    EXPECT_EQ(kept.savedCount, 2);
+    EXPECT_TRUE(kept.allSaved());
     EXPECT_EQ(filesIn("data/recovery"), (std::vector<std::string>{"level000.map", "level002.map"}));
     EXPECT_EQ(linesOf(err), 2u) << err;
     EXPECT_NE(err.find("data/level000.map: unsaved edits kept in data/recovery/level000.map; copy it over "
