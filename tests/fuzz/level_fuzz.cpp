@@ -33,8 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     // Only a grid that holds cells is written: its text then grows with its cells.
     if (!level.cells.empty()) {
-        const std::string copyPath = fuzz_support::writeInput(
-            "copy.map", reinterpret_cast<const uint8_t*>(level.serialize().data()), level.serialize().size());
+        const std::string text = level.serialize();
+        const std::string copyPath =
+            fuzz_support::writeInput("copy.map", reinterpret_cast<const uint8_t*>(text.data()), text.size());
         Map copy(copyPath, 0, nullptr);
         if (copy.width != level.width || copy.depth != level.depth || copy.layerCount != level.layerCount ||
             copy.cells != level.cells)
