@@ -24,7 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ILuint image = 0;
     ilGenImages(1, &image);
     ilBindImage(image);
-    ilLoadL(check.kind == ImageKindPng ? IL_PNG : IL_JPG, data, static_cast<ILuint>(size));
+    // From a file, as the resource cache loads it: DevIL reads files and memory through
+    // different callbacks, and their ends behave differently.
+    const std::string path = fuzz_support::writeInput("image", data, size);
+    ilLoad(check.kind == ImageKindPng ? IL_PNG : IL_JPG, path.c_str());
     ilDeleteImages(1, &image);
     return 0;
 }
