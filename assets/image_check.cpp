@@ -34,6 +34,22 @@ constexpr int JpegLastFrame = 0xCF;
 constexpr int JpegHuffmanTables = 0xC4; // in the frame-marker range, but not a frame
 constexpr int JpegReserved = 0xC8;
 constexpr int JpegArithmeticConditioning = 0xCC;
+constexpr int JpegQuantisationTables = 0xDB;
+constexpr int JpegRestartInterval = 0xDD;
+constexpr uint32_t JpegRestartIntervalLength = 4;
+constexpr uint32_t JpegLengthBytes = 2;
+constexpr int32_t JpegMaxComponents = 4;    // grey, YCbCr or CMYK
+constexpr int32_t JpegMaxSampling = 4;      // sampling factors run from 1 to 4
+constexpr int32_t JpegMaxTableId = 3;       // four table slots of each kind
+constexpr int32_t JpegMaxTableClass = 1;    // Huffman tables: 0 DC, 1 AC
+constexpr uint32_t JpegQuantisationValues = 64;
+constexpr uint32_t JpegHuffmanLengths = 16;
+constexpr uint32_t JpegMaxHuffmanSymbols = 256;
+constexpr uint32_t JpegScanFixedLength = 6; // length field, component count, spectral selection, approximation
+constexpr uint32_t JpegBytesPerScanComponent = 2;
+// Each scan is a pass over the whole image; a real progressive JPEG has about ten. Many
+// tiny scans over a large frame would keep the decoder busy for minutes.
+constexpr int32_t MaxJpegScans = 64;
 constexpr uint32_t JpegFrameFixedLength = 8; // length field, precision, height, width, component count
 constexpr uint32_t JpegBytesPerComponent = 3;
 constexpr int32_t JpegPlainPrecision = 8;
@@ -232,6 +248,50 @@ bool isProgressiveFrame(int marker)
     return marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
 }
 
+// The decoder reads a table segment table by table, trusting each table's own size; a
+// segment whose tables do not fill it exactly would make it read across the next marker.
+bool quantisationTablesFit(const unsigned char* segment, uint32_t size)
+{
+    uint32_t at = 0;
+    while (at < size) {
+        const uint32_t precision = segment[at] >> 4;
+        if (precision > 1 || (segment[at] & 0x0Fu) > JpegMaxTableId)
+            return false;
+        at += 1 + JpegQuantisationValues * (precision + 1);
+    }
+    return at == size;
+}
+
+bool huffmanTablesFit(const unsigned char* segment, uint32_t size)
+{
+    uint32_t at = 0;
+    while (at < size) {
+        if ((segment[at] >> 4) > JpegMaxTableClass || (segment[at] & 0x0Fu) > JpegMaxTableId ||
+            size - at < 1 + JpegHuffmanLengths)
+            return false;
+        uint32_t symbols = 0;
+        for (uint32_t i = 1; i <= JpegHuffmanLengths; ++i)
+            symbols += segment[at + i];
+        if (symbols > JpegMaxHuffmanSymbols)
+            return false;
+        at += 1 + JpegHuffmanLengths + symbols;
+    }
+    return at == size;
+}
+
+bool frameComponentsValid(const unsigned char* components, int32_t count)
+{
+    for (int32_t c = 0; c < count; ++c) {
+        const unsigned char* component = components + c * JpegBytesPerComponent;
+        const int32_t horizontal = component[1] >> 4;
+        const int32_t vertical = component[1] & 0x0F;
+        if (horizontal < 1 || horizontal > JpegMaxSampling || vertical < 1 || vertical > JpegMaxSampling ||
+            component[2] > JpegMaxTableId)
+            return false;
+    }
+    return true;
+}
+
 ImageCheck checkJpeg(ByteReader& reader, ImageCheck check)
 {
     const char* const endsEarly = "JPEG ends before its end-of-image marker";
@@ -268,10 +328,12 @@ ImageCheck checkJpeg(ByteReader& reader, ImageCheck check)
         if (!reader.read(lengthBytes, sizeof lengthBytes))
             return refuse(check, endsEarly);
         const uint32_t length = bigEndian16(lengthBytes);
-        if (length < 2)
+        if (length < JpegLengthBytes)
             return refuse(check, "malformed JPEG segment length");
+        // The length counts its own two bytes.
+        const uint32_t size = length - JpegLengthBytes;
         unsigned char segment[MaxJpegSegment];
-        if (!reader.read(segment, length - 2))
+        if (!reader.read(segment, size))
             return refuse(check, endsEarly);
 
         if (isJpegFrame(marker)) {
@@ -283,7 +345,9 @@ ImageCheck checkJpeg(ByteReader& reader, ImageCheck check)
             check.height = bigEndian16(segment + 1);
             check.width = bigEndian16(segment + 3);
             components = segment[5];
-            if (components == 0 || length != JpegFrameFixedLength + JpegBytesPerComponent * components)
+            if (components == 0 || components > JpegMaxComponents ||
+                length != JpegFrameFixedLength + JpegBytesPerComponent * components ||
+                !frameComponentsValid(segment + 6, components))
                 return refuse(check, "malformed JPEG frame header");
             sampleBytes = precision > JpegPlainPrecision ? 2 : 1;
             progressive = isProgressiveFrame(marker);
@@ -291,10 +355,26 @@ ImageCheck checkJpeg(ByteReader& reader, ImageCheck check)
             if (!problem.empty())
                 return refuse(check, problem);
             sawFrame = true;
+        } else if (marker == JpegQuantisationTables) {
+            if (!quantisationTablesFit(segment, size))
+                return refuse(check, "malformed JPEG quantisation tables");
+        } else if (marker == JpegHuffmanTables) {
+            if (!huffmanTablesFit(segment, size))
+                return refuse(check, "malformed JPEG Huffman tables");
+        } else if (marker == JpegRestartInterval) {
+            if (length != JpegRestartIntervalLength)
+                return refuse(check, "malformed JPEG restart interval");
         } else if (marker == JpegStartOfScan) {
             if (!sawFrame)
                 return refuse(check, "malformed JPEG (a scan before the frame header)");
-            ++scans;
+            if (length < JpegScanFixedLength)
+                return refuse(check, "malformed JPEG scan header");
+            const int32_t scanComponents = segment[0];
+            if (scanComponents < 1 || scanComponents > components ||
+                length != JpegScanFixedLength + JpegBytesPerScanComponent * scanComponents)
+                return refuse(check, "malformed JPEG scan header");
+            if (++scans > MaxJpegScans)
+                return refuse(check, "JPEG of more than " + std::to_string(MaxJpegScans) + " scans");
             // The entropy-coded data runs to the next marker that is neither a stuffed
             // zero nor a restart marker.
             for (;;) {

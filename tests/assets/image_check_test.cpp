@@ -80,6 +80,16 @@ TEST(ImageCheck, CraftedHeadersAreRefusedWithTheirReason)
          "malformed JPEG (data where a marker belongs)"},
         {"JPEG with a scan before its frame", "\xFF\xD8" + jpeg.substr(jpeg.find("\xFF\xDA")),
          "malformed JPEG (a scan before the frame header)"},
+        {"JPEG whose quantisation table overruns its segment",
+         withByte(jpeg, jpeg.find("\xFF\xDB") + 4, '\x10'), "malformed JPEG quantisation tables"},
+        {"JPEG whose Huffman table claims more symbols than it holds",
+         withByte(jpeg, jpeg.find("\xFF\xC4") + 6, '\x02'), "malformed JPEG Huffman tables"},
+        {"JPEG scan naming more components than its frame", withByte(jpeg, jpeg.find("\xFF\xDA") + 4, '\x04'),
+         "malformed JPEG scan header"},
+        {"JPEG frame with a sampling factor of 0", withByte(jpeg, jpeg.find("\xFF\xC0") + 11, '\x10'),
+         "malformed JPEG frame header"},
+        {"JPEG of five components", jpegClaiming(16, 16, 5), "malformed JPEG frame header"},
+        {"progressive JPEG of 65 scans", jpegClaiming(16, 16, 1, true, 65), "JPEG of more than 64 scans"},
         {"text with an image's name", "not a picture at all\n", "not a PNG or JPEG image"},
         {"GIF", "GIF89a\x01\x00\x01\x00", "not a PNG or JPEG image"},
         {"empty file", "", "not a PNG or JPEG image"},
@@ -107,6 +117,7 @@ TEST(ImageCheck, WellFormedImagesUpToTheLimitsPass)
         {"small JPEG", jpegClaiming(16, 8, 3), ImageKindJpeg, 16, 8},
         {"four-component JPEG at the side limit", jpegClaiming(8192, 8192, 4), ImageKindJpeg, 8192, 8192},
         {"progressive grey JPEG at the side limit", jpegClaiming(8192, 8192, 1, true, 3), ImageKindJpeg, 8192, 8192},
+        {"progressive JPEG of 64 scans", jpegClaiming(16, 16, 3, true, 64), ImageKindJpeg, 16, 16},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

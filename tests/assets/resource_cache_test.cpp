@@ -1,6 +1,7 @@
 #include "assets/resource_cache.h"
 
 #include "scene/gl.h"
+#include "support/crafted_images.h"
 #include "support/fixtures.h"
 #include "support/gl_window.h"
 #include "support/temp_data.h"
@@ -9,6 +10,7 @@
 #include <IL/il.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -175,6 +177,97 @@ TEST_F(Resources, TexturesAreLookedUpUnderTheBaseFolderAsGiven)
     ResourceCache skins("data/skins/");
     EXPECT_GT(skins.getTexture("metal"), 0);
     EXPECT_EQ(cache.getTexture("metal"), Missing);
+}
+
+// Images that crash, hang or starve the image library, each refused before it gets there.
+struct BadImage {
+    const char* name;
+    std::string bytes;
+    const char* reason;
+};
+
+std::vector<BadImage> badImages(const std::string& goodJpeg)
+{
+    const std::string png = solidPng(8, 8, 10, 200, 30);
+    const size_t textLength = 8 + 25 + 3; // low byte of the tEXt chunk's length
+    std::string badTextLength = png;
+    badTextLength[textLength] = static_cast<char>(badTextLength[textLength] + 1);
+    std::string badChecksum = png;
+    badChecksum[badChecksum.size() - 20] ^= 0x55;
+    const std::string shippedTest = readBytes(std::string(VERTIGON_SOURCE_DIR) + "/data/test.png");
+    return {
+        {"huge", pngClaiming(65536, 65537, 8, PngRgba), "65536 x 65537 pixels, more than 8192 on a side"},
+        {"wide", jpegClaiming(65500, 43715, 3), "65500 x 43715 pixels, more than 8192 on a side"},
+        {"grey", pngClaiming(16384, 16384, 8, PngGrey), "16384 x 16384 pixels, more than 8192 on a side"},
+        {"greedy", jpegClaiming(8192, 8192, 4, true, 2), "decode to 768 MB, more than 256 MB"},
+        {"deep", pngClaiming(8192, 8192, 16, PngRgba), "decode to 512 MB, more than 256 MB"},
+        {"textlength", badTextLength, "bad checksum in PNG chunk tEXt"},
+        {"checksum", badChecksum, "bad checksum in PNG chunk IDAT"},
+        {"cutpng", shippedTest.substr(0, 76), "PNG ends inside its tEXt chunk"},
+        {"cutjpg", goodJpeg.substr(0, goodJpeg.size() / 2), "JPEG ends before its end-of-image marker"},
+        {"note", "just some text\n", "not a PNG or JPEG image"},
+    };
+}
+
+TEST_F(Resources, RefusedImageIsReportedAndTheNextExtensionTried)
+{
+    writeSolidJpg(file("data/blue.jpg"), 0, 0, 255);
+    const std::string goodJpeg = readBytes(file("data/blue.jpg"));
+    for (const BadImage& bad : badImages(goodJpeg)) {
+        SCOPED_TRACE(bad.name);
+        const std::string name = bad.name;
+        writeBytes(file("data/" + name + ".png"), bad.bytes);
+        writeBytes(file("data/" + name + ".jpg"), goodJpeg);
+        testing::internal::CaptureStderr();
+        const int32_t texture = cache.getTexture(name);
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(errors.rfind("data/" + name + ".png: image not used, ", 0), 0u) << errors;
+        EXPECT_NE(errors.find(bad.reason), std::string::npos) << errors;
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+        ASSERT_GT(texture, 0);
+        const Rgb texel = texelOf(texture);
+        EXPECT_TRUE(near(texel, {0, 0, 255}, JpegTolerance)) << texel.r << "," << texel.g << "," << texel.b;
+    }
+}
+
+TEST_F(Resources, RefusedLastImageLeavesTheTextureMissing)
+{
+    writeSolidJpg(file("data/blue.jpg"), 0, 0, 255);
+    const std::string goodJpeg = readBytes(file("data/blue.jpg"));
+    for (const BadImage& bad : badImages(goodJpeg)) {
+        SCOPED_TRACE(bad.name);
+        const std::string name = bad.name;
+        writeBytes(file("data/" + name + ".jpg"), bad.bytes);
+        testing::internal::CaptureStderr();
+        const int32_t texture = cache.getTexture(name);
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(errors.rfind("data/" + name + ".jpg: image not used, ", 0), 0u) << errors;
+        EXPECT_NE(errors.find(bad.reason), std::string::npos) << errors;
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+        EXPECT_EQ(texture, Missing);
+        EXPECT_EQ(cache.getTexture(name), Missing) << "remembered like any failed load";
+    }
+}
+
+TEST_F(Resources, ImagesAreDecodedAsWhatTheyHoldWhateverTheirName)
+{
+    // A crafted PNG, made without the image library, loads to the same colour.
+    writeBytes(file("data/made.png"), solidPng(8, 8, 10, 200, 30));
+    // A PNG named .jpg and a JPEG named .png both load.
+    writeBytes(file("data/swapped.jpg"), solidPng(4, 4, 255, 255, 0));
+    writeSolidJpg(file("data/real.jpg"), 0, 0, 255);
+    writeBytes(file("data/other.png"), readBytes(file("data/real.jpg")));
+    testing::internal::CaptureStderr();
+    const int32_t made = cache.getTexture("made");
+    const int32_t swapped = cache.getTexture("swapped");
+    const int32_t other = cache.getTexture("other");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    ASSERT_GT(made, 0);
+    ASSERT_GT(swapped, 0);
+    ASSERT_GT(other, 0);
+    EXPECT_TRUE(near(texelOf(made), {10, 200, 30}, 0));
+    EXPECT_TRUE(near(texelOf(swapped), {255, 255, 0}, 0));
+    EXPECT_TRUE(near(texelOf(other), {0, 0, 255}, JpegTolerance));
 }
 
 TEST_F(Programs, NameStartingWithFrgIsCompiledAsAFragmentProgram)

@@ -94,12 +94,17 @@ TEST_F(Tower, WorldFileGivesTheNumberOfLevels)
 
 TEST_F(Tower, AnAbsurdLevelCountIsCutAndReported)
 {
-    dir.write(WorldFile, "2000000000\n");
-    testing::internal::CaptureStderr();
-    World& world = build();
-    const std::string errors = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(world.levelCount(), MaxLevels);
-    EXPECT_NE(errors.find("data/world.txt: 2000000000 levels is more than a tower can hold"), std::string::npos);
+    // Beyond the int32 range too; every level file is missing, which must stay quick.
+    for (const char* count : {"2000000000", "99999999999999999999"}) {
+        SCOPED_TRACE(count);
+        dir.write(WorldFile, std::string(count) + "\n");
+        testing::internal::CaptureStderr();
+        World& world = build();
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(world.levelCount(), MaxLevels);
+        EXPECT_NE(errors.find(std::string("data/world.txt: ") + count + " levels is more than a tower can hold"),
+                  std::string::npos);
+    }
 }
 
 TEST_F(Tower, LevelFileNamesHaveAtLeastThreeDigits)
