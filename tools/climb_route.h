@@ -53,8 +53,9 @@ constexpr float settle = 0.5f;
 constexpr float flight = 1.5f;
 // Where an enemy is on its way, only as long as the landing takes.
 constexpr float quickFlight = 1.1f;
-// Walking from a landing pad's centre onto the ice that leaves it.
-constexpr float ontoTheIce = 0.6f;
+// Walking from a landing pad's centre onto the ice that leaves it, far enough to be
+// sliding at full speed.
+constexpr float ontoTheIce = 0.8f;
 
 }  // namespace climbsteps
 

@@ -47,7 +47,8 @@ public:
     // how the level looks from the follow camera: -z is up the screen.
     //   .  hole            #  base floor      ~  ice          M  magnet
     //   ^  conveyor -z     v  conveyor +z     <  conveyor -x  >  conveyor +x
-    //   S  save tile       J  jump booster    E  enemy        P  save point
+    //   S  save tile with its save point
+    //   J  jump booster    E  enemy           P  save point
     // J, E and P stand on base floor.
     static Level fromRows(const std::string& name, const std::vector<std::string>& rows);
 
@@ -83,7 +84,8 @@ Cell startCell(const Level& level);
 
 // Aborts with a list of problems when the levels break a design rule:
 // boosters land on floor above, the start is safe, every landing spot leads
-// on to a booster, enemies live on islands away from every route, the
+// on to a booster, every save tile holds its save point, enemies keep clear
+// of landing spots but guard the way up on the levels above the start, the
 // climb from the start level shows every tile and item kind, and so on.
 void validateLevels(const std::vector<Level>& levels);
 
