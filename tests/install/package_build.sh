@@ -2,9 +2,10 @@
 # The Debian package, made as scripts/package makes it (a release build, then cpack -G DEB), in
 # a build folder of its own that later runs reuse. Checks its fields (name, version, section
 # games, maintainer, description, and dependencies computed from the programs' shared libraries
-# that name SDL, GLEW, DevIL, GLU and freeglut) and its files: the launcher and the five
-# programs executable, every file of the shipped tower, the menu entry and both icons, all
-# owned by root and all under /usr. Leaves the package in PACKAGE_DIR/deb for package_start.sh.
+# that name SDL, GLEW, DevIL, GLU and freeglut) and its files: the launcher, the five programs
+# (and vertigon-check when the build has it) executable, every file of the shipped tower, the
+# menu entry and both icons, all owned by root and all under /usr. Leaves the package in
+# PACKAGE_DIR/deb for package_start.sh.
 # Exits 77 (skipped) where dpkg-deb is missing.
 #
 #     bash package_build.sh SOURCE_DIR PACKAGE_DIR VERSION CXX_COMPILER [COMPILER_LAUNCHER]
@@ -101,6 +102,9 @@ for file in "$source_dir"/data/*; do
 done
 packed=$(grep -c '^-.* \./usr/share/games/vertigon/data/' "$listing" || true)
 [ "$packed" = "$shipped" ] || fail "the package holds $packed files of the tower, data/ has $shipped"
+if [ -n "$(find "$build" -maxdepth 2 -type f -name vertigon-check -perm -u+x)" ]; then
+    expect_file ./usr/games/vertigon-check "$executable"
+fi
 expect_file ./usr/share/applications/vertigon.desktop "$plain"
 for size in 64 128; do
     expect_file "./usr/share/icons/hicolor/${size}x${size}/apps/vertigon.png" "$plain"
