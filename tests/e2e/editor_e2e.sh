@@ -9,7 +9,7 @@
 # Where the mouse points: entered for the first time, the editor camera stands at
 # (200, 990, 0), pitched 80 degrees down toward -z, with a vertical field of view of 70 degrees
 # and the window's aspect 1024/768. Level 0 (11 x 11 cells here) lies on y = 0 and its cell
-# (x, z) has its centre at ((x - 11/2) * 100, 0, (z - 11/2) * 100). cell_pixel projects a cell
+# (x, z) has its centre at ((x - 11/2) * 100, 0, (z - 11/2) * 100). cell_pixel (lib.sh) projects a cell
 # centre into the window, so the mouse lands in the middle of the cell, far from its edges.
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
@@ -17,35 +17,8 @@ e2e_init "$@"
 LEVEL_W=11
 LEVEL_D=11
 
-# cell_pixel X Z: the window pixel "mx my" that shows the centre of cell (X, Z) of level 0.
-cell_pixel() {
-    awk -v cx="$1" -v cz="$2" -v w="$LEVEL_W" -v d="$LEVEL_D" -v ww="$WIN_W" -v wh="$WIN_H" 'BEGIN {
-        pi = atan2(0, -1)
-        # The cell centre relative to the camera at (200, 990, 0).
-        vx = (cx - w / 2) * 100 - 200; vy = -990; vz = (cz - d / 2) * 100
-        # Into the camera frame: the view turns the world by +80 degrees about x.
-        a = 80 * pi / 180
-        ex = vx; ey = vy * cos(a) - vz * sin(a); ez = vy * sin(a) + vz * cos(a)
-        t = sin(35 * pi / 180) / cos(35 * pi / 180)
-        ndcX = (ex / -ez) / (t * ww / wh); ndcY = (ey / -ez) / t
-        printf "%d %d\n", (ndcX + 1) / 2 * ww + 0.5, wh - (ndcY + 1) / 2 * wh + 0.5
-    }'
-}
-
-# Editor overlay lines: y = 85 "Current tile %d (Insert/Del)", y = 55 "(%d %d)".
-current_tile_is() { [ "$(line_number "$2" -100 85 300 "$WHITE")" = "$1" ]; }
-cursor_cell_is() { [ "$(read_line "$2" -100 55 200 "$WHITE")" = "($1)" ]; }
 # The notice line under the overlay (overlay y = 50) in the warning's yellow.
 shows_warning() { has_text "$1" -100 50 700 "255 255 0"; }
-
-# point_at X Z: moves the mouse over cell (X, Z) and waits until the overlay names that cell.
-point_at() {
-    local px py
-    read -r px py <<< "$(cell_pixel "$1" "$2")"
-    log "cell ($1, $2) is under the pixel ($px, $py)"
-    mouse_to "$px" "$py"
-    wait_for 20 "the overlay naming the cell ($1 $2) under the mouse" cursor_cell_is "$1 $2"
-}
 
 cursor_pixels() {
     xhelper cursor || fail "cannot read the cursor image"

@@ -17,30 +17,8 @@ NOTICE_Y=50
 NOTICE_YELLOW="255 255 0"
 NOTICE_GREEN="128 255 128"
 
-# cell_pixel X Z: the window pixel "mx my" that shows the centre of cell (X, Z) of level 0.
-cell_pixel() {
-    awk -v cx="$1" -v cz="$2" -v w="$LEVEL_W" -v d="$LEVEL_D" -v ww="$WIN_W" -v wh="$WIN_H" 'BEGIN {
-        pi = atan2(0, -1)
-        vx = (cx - w / 2) * 100 - 200; vy = -990; vz = (cz - d / 2) * 100
-        a = 80 * pi / 180
-        ex = vx; ey = vy * cos(a) - vz * sin(a); ez = vy * sin(a) + vz * cos(a)
-        t = sin(35 * pi / 180) / cos(35 * pi / 180)
-        ndcX = (ex / -ez) / (t * ww / wh); ndcY = (ey / -ez) / t
-        printf "%d %d\n", (ndcX + 1) / 2 * ww + 0.5, wh - (ndcY + 1) / 2 * wh + 0.5
-    }'
-}
-
-current_tile_is() { [ "$(line_number "$2" -100 85 300 "$WHITE")" = "$1" ]; }
-cursor_cell_is() { [ "$(read_line "$2" -100 55 200 "$WHITE")" = "($1)" ]; }
 shows_warning() { shows_editor "$1" && has_text "$1" -100 "$NOTICE_Y" 700 "$NOTICE_YELLOW"; }
 shows_saved() { shows_editor "$1" && has_text "$1" -100 "$NOTICE_Y" 400 "$NOTICE_GREEN" && no_text "$1" -100 "$NOTICE_Y" 700 "$NOTICE_YELLOW"; }
-
-point_at() {
-    local px py
-    read -r px py <<< "$(cell_pixel "$1" "$2")"
-    mouse_to "$px" "$py"
-    wait_for 20 "the overlay naming the cell ($1 $2) under the mouse" cursor_cell_is "$1 $2"
-}
 
 # tile_at FILE X Z: the tile layer's value of cell (X, Z) in a level file of width LEVEL_W.
 tile_at() {

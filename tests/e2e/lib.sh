@@ -599,3 +599,31 @@ shows_no_editor() { no_text "$1" -100 95 240 "$WHITE" && no_text "$1" -100 75 24
 # landed_on FLOOR FILE: the player stands on that floor: the status line gives it and
 # "GET READY!" (shown until the player first stands on a floor) is gone.
 landed_on() { floor_is "$1" "$2" && no_text "$2" -10 0 140 "$WHITE"; }
+
+# The editor over level 0 of a fixture level LEVEL_W x LEVEL_D, seen from the editor camera
+# at (200, 990, 0) looking straight down the tower.
+# cell_pixel X Z: the window pixel "mx my" that shows the centre of cell (X, Z) of level 0.
+cell_pixel() {
+    awk -v cx="$1" -v cz="$2" -v w="$LEVEL_W" -v d="$LEVEL_D" -v ww="$WIN_W" -v wh="$WIN_H" 'BEGIN {
+        pi = atan2(0, -1)
+        # The cell centre relative to the camera at (200, 990, 0).
+        vx = (cx - w / 2) * 100 - 200; vy = -990; vz = (cz - d / 2) * 100
+        # Into the camera frame: the view turns the world by +80 degrees about x.
+        a = 80 * pi / 180
+        ex = vx; ey = vy * cos(a) - vz * sin(a); ez = vy * sin(a) + vz * cos(a)
+        t = sin(35 * pi / 180) / cos(35 * pi / 180)
+        ndcX = (ex / -ez) / (t * ww / wh); ndcY = (ey / -ez) / t
+        printf "%d %d\n", (ndcX + 1) / 2 * ww + 0.5, wh - (ndcY + 1) / 2 * wh + 0.5
+    }'
+}
+# Editor overlay lines: y = 85 "Current tile %d (Insert/Del)", y = 55 "(%d %d)".
+current_tile_is() { [ "$(line_number "$2" -100 85 300 "$WHITE")" = "$1" ]; }
+cursor_cell_is() { [ "$(read_line "$2" -100 55 200 "$WHITE")" = "($1)" ]; }
+# point_at X Z: moves the mouse over cell (X, Z) and waits until the overlay names that cell.
+point_at() {
+    local px py
+    read -r px py <<< "$(cell_pixel "$1" "$2")"
+    log "cell ($1, $2) is under the pixel ($px, $py)"
+    mouse_to "$px" "$py"
+    wait_for 20 "the overlay naming the cell ($1 $2) under the mouse" cursor_cell_is "$1 $2"
+}
