@@ -31,15 +31,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             (void)level.itemAt(x, z);
         }
 
-    // Only a grid that holds cells is written: its text then grows with its cells.
-    if (!level.cells.empty()) {
-        const std::string text = level.serialize();
-        const std::string copyPath =
-            fuzz_support::writeInput("copy.map", reinterpret_cast<const uint8_t*>(text.data()), text.size());
-        Map copy(copyPath, 0, nullptr);
-        if (copy.width != level.width || copy.depth != level.depth || copy.layerCount != level.layerCount ||
-            copy.cells != level.cells)
-            std::abort();
-    }
+    // Every level is written, empty grids too: its text grows with its cells and rows, which
+    // the size limits bound, and it reads back as the same grid.
+    const std::string text = level.serialize();
+    const std::string copyPath =
+        fuzz_support::writeInput("copy.map", reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    Map copy(copyPath, 0, nullptr);
+    if (copy.width != level.width || copy.depth != level.depth || copy.layerCount != level.layerCount ||
+        copy.cells != level.cells)
+        std::abort();
     return 0;
 }

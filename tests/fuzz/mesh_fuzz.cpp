@@ -3,6 +3,7 @@
 #include "assets/mesh.h"
 #include "fuzz_support.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 
@@ -19,8 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (mesh.triangleCount < 0 ||
         mesh.vertices.size() != static_cast<size_t>(mesh.triangleCount) * Mesh::FloatsPerTriangle)
         std::abort();
+    // A number out of float range reads as 0: the stream's stand-in, the largest float,
+    // must never reach a vertex.
     for (float value : mesh.vertices)
-        if (!std::isfinite(value))
+        if (!std::isfinite(value) || std::fabs(value) == FLT_MAX)
             std::abort();
     return 0;
 }
