@@ -105,6 +105,8 @@ public:
     void redoEdit();
     // A line under the editor overlay for a few seconds; replaces the one showing.
     void showNotice(const std::string& text, const Vector3& colour);
+    // No notice shows, and no warning waits for a second leave key.
+    void clearNotice();
     // The levels were read again: no history, notice or warning of the last stay is left.
     void forgetEditorSession();
 

@@ -78,13 +78,18 @@ void Game::showNotice(const std::string& text, const Vector3& colour)
     keepingFailed = false;
 }
 
-void Game::forgetEditorSession()
+void Game::clearNotice()
 {
-    editorHistory.clear();
     notice.clear();
     noticeTimeLeft = 0.0f;
     leaveWarned = false;
     keepingFailed = false;
+}
+
+void Game::forgetEditorSession()
+{
+    editorHistory.clear();
+    clearNotice();
 }
 
 void Game::saveFromEditor()
@@ -173,12 +178,8 @@ void Game::editorStep(float dt, const FrameInput& input)
             if (!level->editCell(column, row, layer, value))
                 return;
             editorHistory.record(CellEdit{editedLevel, column, row, layer, before, value});
-            if (leaveWarned) {
-                notice.clear();
-                noticeTimeLeft = 0.0f;
-                leaveWarned = false;
-                keepingFailed = false;
-            }
+            if (leaveWarned)
+                clearNotice();
         };
         // Only the first button held acts, in every frame while it is held; one press of
         // the paint or clear button is one change, however many cells it passes.

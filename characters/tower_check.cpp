@@ -51,6 +51,13 @@ const char* const WorldFileName = "world.txt";
 // How the game names its content folder in every path it reads.
 const std::string GameFolderPrefix = "data/";
 
+// The eight cells around one, in the order every move is tried.
+struct NeighbourStep {
+    int32_t dx;
+    int32_t dz;
+};
+constexpr NeighbourStep NeighbourSteps[] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
+
 struct Place {
     int32_t level = 0;
     int32_t column = 0;
@@ -431,41 +438,33 @@ void TowerCheckRun::explore(int32_t node)
     const Map& map = *mapOf(here.level);
     const int32_t tile = tileOf(map, here.column, here.row);
     if (isSteady(tile)) {
-        for (int32_t dz = -1; dz <= 1; ++dz) {
-            for (int32_t dx = -1; dx <= 1; ++dx) {
-                if (dx == 0 && dz == 0)
-                    continue;
-                const Place target{here.level, here.column + dx, here.row + dz};
-                // From steady floor to steady floor a walk simply arrives.
-                if (isSteady(tileOf(map, target.column, target.row))) {
-                    const int32_t to = nodeFor(target); // may grow the node list
-                    nodes[static_cast<size_t>(node)].moves.push_back(Move{to, false, {here, target}});
-                    continue;
-                }
-                Steering steering;
-                steering.moveX = static_cast<float>(dx);
-                steering.moveZ = static_cast<float>(dz);
-                steering.hasTarget = true;
-                steering.target = target;
-                addMove(node, play(centreOf(map, here.column, here.row), true, steering), false);
+        for (const NeighbourStep& step : NeighbourSteps) {
+            const Place target{here.level, here.column + step.dx, here.row + step.dz};
+            // From steady floor to steady floor a walk simply arrives.
+            if (isSteady(tileOf(map, target.column, target.row))) {
+                const int32_t to = nodeFor(target); // may grow the node list
+                nodes[static_cast<size_t>(node)].moves.push_back(Move{to, false, {here, target}});
+                continue;
             }
+            Steering steering;
+            steering.moveX = static_cast<float>(step.dx);
+            steering.moveZ = static_cast<float>(step.dz);
+            steering.hasTarget = true;
+            steering.target = target;
+            addMove(node, play(centreOf(map, here.column, here.row), true, steering), false);
         }
     }
     // Ordinary jumps, steering through the air: over gaps, and the only way off ice for a
     // player that has come to rest on it. On a booster every jump is the booster's.
     const bool booster = itemOf(map, here.column, here.row) == ItemJump;
     if (tile > TileNone && tile != TileMagnet && !booster) {
-        for (int32_t dz = -1; dz <= 1; ++dz) {
-            for (int32_t dx = -1; dx <= 1; ++dx) {
-                if (dx == 0 && dz == 0)
-                    continue;
-                Steering steering;
-                steering.moveX = static_cast<float>(dx);
-                steering.moveZ = static_cast<float>(dz);
-                steering.jump = true;
-                steering.holdThroughAir = true;
-                addMove(node, play(centreOf(map, here.column, here.row), true, steering), false);
-            }
+        for (const NeighbourStep& step : NeighbourSteps) {
+            Steering steering;
+            steering.moveX = static_cast<float>(step.dx);
+            steering.moveZ = static_cast<float>(step.dz);
+            steering.jump = true;
+            steering.holdThroughAir = true;
+            addMove(node, play(centreOf(map, here.column, here.row), true, steering), false);
         }
     }
     if (booster)
@@ -588,29 +587,25 @@ std::set<Place> TowerCheckRun::enemyReach(Enemy& enemy, std::set<int32_t>& carri
         const Place from = open.front();
         open.pop_front();
         const Map& map = *mapOf(from.level);
-        for (int32_t dz = -1; dz <= 1; ++dz) {
-            for (int32_t dx = -1; dx <= 1; ++dx) {
-                if (dx == 0 && dz == 0)
-                    continue;
-                enemy.position = centreOf(map, from.column, from.row);
-                enemy.velocity = Vector3{};
-                enemy.onGround = true;
-                enemy.jumpCount = 0;
-                player.position = centreOf(map, from.column + dx * ChaseCells, from.row + dz * ChaseCells);
-                player.onGround = true;
-                for (int32_t i = 0; i < chaseSteps && levelIndexOf(enemy.position.y) >= 0; ++i) {
-                    enemy.update(&ctx);
-                    Place here;
-                    if (enemy.onGround && placeOf(enemy.position, here)) {
-                        reach.insert(here);
-                        if (here.level != from.level)
-                            carriedTo.insert(here.level);
-                    }
+        for (const NeighbourStep& step : NeighbourSteps) {
+            enemy.position = centreOf(map, from.column, from.row);
+            enemy.velocity = Vector3{};
+            enemy.onGround = true;
+            enemy.jumpCount = 0;
+            player.position = centreOf(map, from.column + step.dx * ChaseCells, from.row + step.dz * ChaseCells);
+            player.onGround = true;
+            for (int32_t i = 0; i < chaseSteps && levelIndexOf(enemy.position.y) >= 0; ++i) {
+                enemy.update(&ctx);
+                Place here;
+                if (enemy.onGround && placeOf(enemy.position, here)) {
+                    reach.insert(here);
+                    if (here.level != from.level)
+                        carriedTo.insert(here.level);
                 }
-                Place end;
-                if (enemy.onGround && placeOf(enemy.position, end) && visited.insert(end).second)
-                    open.push_back(end);
             }
+            Place end;
+            if (enemy.onGround && placeOf(enemy.position, end) && visited.insert(end).second)
+                open.push_back(end);
         }
     }
     game.state = StatePlaying;

@@ -79,6 +79,13 @@ std::string makeFolderFor(const std::string& path)
     return "";
 }
 
+// Writes text into the recovery folder as path, making the folder when needed; "" or why not.
+std::string writeRecoveryFile(const std::string& path, const std::string& text)
+{
+    const std::string problem = makeFolderFor(path);
+    return problem.empty() ? replaceFileContents(path, text) : problem;
+}
+
 bool readWhole(const std::string& path, std::string& text)
 {
     std::ifstream file(path, std::ios::binary);
@@ -220,9 +227,7 @@ std::string keepDamagedFile(const Map& level)
     std::string bytes;
     if (!readWhole(level.fileName, bytes))
         return describe(("the damaged file cannot be read to keep it in " + copy).c_str(), errno);
-    std::string problem = makeFolderFor(copy);
-    if (problem.empty())
-        problem = replaceFileContents(copy, bytes);
+    const std::string problem = writeRecoveryFile(copy, bytes);
     if (!problem.empty())
         return "the damaged file cannot be kept in " + copy + " first: " + problem;
     std::cerr << level.fileName << ": the damaged file is kept in " << copy << "\n";
@@ -265,9 +270,7 @@ SaveReport keepRecoveryCopies(const std::vector<std::unique_ptr<Map>>& levels)
         if (!level->unsavedEdits)
             continue;
         const std::string copy = recoveryFileName(level->fileName);
-        std::string problem = makeFolderFor(copy);
-        if (problem.empty())
-            problem = replaceFileContents(copy, level->serialize());
+        const std::string problem = writeRecoveryFile(copy, level->serialize());
         if (!problem.empty()) {
             std::cerr << level->fileName << ": unsaved edits could not be kept in " << copy << ", " << problem
                       << "\n";
