@@ -7,6 +7,7 @@
 #include "world/world.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -836,7 +837,6 @@ TowerCheck checkTowerFolder(const std::string& folder)
         // The game reads a missing or unreadable world file as a tower of no levels.
         errno = 0;
         std::ifstream worldFile(worldPath);
-        int32_t count = 0;
         if (!worldFile) {
             add(check, CheckFile, true, -1, -1, -1,
                 worldPath + ": cannot open the world file (" + std::strerror(errno) +
@@ -844,7 +844,13 @@ TowerCheck checkTowerFolder(const std::string& folder)
             check.readable = false;
             return check;
         }
-        if (!(worldFile >> count)) {
+        // Only whether a number starts the file matters here: the World reads the count
+        // itself, and cuts one too large for a tower, however many digits it has.
+        worldFile >> std::ws;
+        if (worldFile.peek() == '+' || worldFile.peek() == '-')
+            worldFile.get();
+        const int first = worldFile.peek();
+        if (first == std::char_traits<char>::eof() || std::isdigit(first) == 0) {
             add(check, CheckFile, true, -1, -1, -1,
                 worldPath + ": no level count at the start; the game would start with no levels and the player "
                             "falls until it dies");

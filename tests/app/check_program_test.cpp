@@ -309,6 +309,19 @@ TEST(CheckProgram, TowerWithoutAReadableWorldFileExitsTwo)
     EXPECT_EQ(run.status, 2);
 }
 
+// The game cuts a count too large for a tower, whatever its length, and so does the check.
+TEST(CheckProgram, CountBeyondTheLimitIsReadAsTheGameReadsIt)
+{
+    TempDataDir dir;
+    writeTower(dir, "tower", soundTowerPictures());
+    dir.write("tower/world.txt", "99999999999999999999\n");
+    const RunResult run = runCheck({dir.path() + "/tower"}, dir.path() + "/err.txt");
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_NE(run.out.find("99999999999999999999 levels is more than a tower can hold; loading the first 10000"),
+              std::string::npos)
+        << run.out;
+}
+
 TEST(CheckProgram, ReadsDataInTheWorkingFolderByDefault)
 {
     TempDataDir dir; // the working folder, with data/ in it
