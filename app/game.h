@@ -2,6 +2,7 @@
 
 #include "app/editor_history.h"
 #include "app/preset.h"
+#include "scene/render_options.h"
 #include "scene/vector3.h"
 
 #include <cstdint>
@@ -141,6 +142,7 @@ public:
     bool hideInactiveLevels = true;      // the editor draws the edited level alone
     bool editItems = false;              // the editor paints items instead of tiles
     bool showHelp = false;
+    RenderOptions renderOptions;         // savings in drawing that leave the picture as it was
     const char* message = nullptr;       // shown this frame only, not owned
 
     bool lightingPrograms = false;       // the preset may use the lighting programs

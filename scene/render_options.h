@@ -1,0 +1,7 @@
+#pragma once
+
+// Ways of drawing the scene that save the renderer work. Each one leaves every picture
+// as it was; tests switch them off to prove that, and the frame benchmark to weigh them.
+struct RenderOptions {
+    bool cullHidden = true; // what lies wholly outside the view is not handed to OpenGL
+};
