@@ -1,0 +1,48 @@
+#pragma once
+
+#include "scene/box.h"
+#include "scene/vector3.h"
+
+// How much of a box lies in the view volume.
+enum Visibility {
+    VisibilityNone,    // wholly outside: nothing of it can reach the window
+    VisibilityPartial, // it may straddle a plane: what it holds is worth testing one by one
+    VisibilityWhole,   // wholly inside: what it holds needs no more tests
+};
+
+// The six planes of what a camera sees, taken from a projection and a model-view matrix,
+// in the coordinates that the model-view was applied to. The tests are conservative: a
+// box is called outside only when it lies more than CullMargin beyond a plane, far more
+// than the rounding of the renderer's own transform, so nothing called outside could
+// have produced a fragment.
+class ViewVolume {
+public:
+    // World units beyond a plane before anything counts as outside.
+    static constexpr double CullMargin = 1.0;
+    static constexpr int PlaneCount = 6;
+
+    // A volume no box lies outside of.
+    ViewVolume() = default;
+    // From column-major 4 x 4 matrices, as OpenGL stores them.
+    static ViewVolume fromMatrices(const double projection[16], const double modelView[16]);
+    // From the projection and model-view that OpenGL holds now: call right after the
+    // camera's applyView for a volume in world coordinates.
+    static ViewVolume fromCurrentMatrices();
+
+    Visibility classify(const Box& box) const;
+    bool isOutside(const Box& box) const { return classify(box) == VisibilityNone; }
+    // True when the whole sphere lies outside.
+    bool isSphereOutside(const Vector3& centre, float radius) const;
+    // The same volume in coordinates whose origin lies at offset in these: for drawing
+    // something that is translated by offset.
+    ViewVolume shifted(const Vector3& offset) const;
+
+private:
+    // Points p with normal . p + distance >= 0 lie inside; the normals have unit length,
+    // so distances are in the units of the coordinates.
+    struct Plane {
+        double x = 0.0, y = 0.0, z = 0.0;
+        double distance = 0.0;
+    };
+    Plane planes[PlaneCount];
+};
