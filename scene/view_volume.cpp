@@ -27,6 +27,23 @@ double along(double normal, float low, float high, bool farthest)
         return normal * (farthest ? low : high);
     return 0.0;
 }
+
+// Where three planes n . p + d = 0 meet; false when two of them run parallel.
+template <class Plane, class Point> bool meet(const Plane& a, const Plane& b, const Plane& c, Point& at)
+{
+    const auto cross = [](const Plane& u, const Plane& v) {
+        return Point{u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
+    };
+    const Point bc = cross(b, c), ca = cross(c, a), ab = cross(a, b);
+    const double determinant = a.x * bc.x + a.y * bc.y + a.z * bc.z;
+    constexpr double Parallel = 1e-12;
+    if (!(std::fabs(determinant) > Parallel))
+        return false;
+    at.x = -(a.distance * bc.x + b.distance * ca.x + c.distance * ab.x) / determinant;
+    at.y = -(a.distance * bc.y + b.distance * ca.y + c.distance * ab.y) / determinant;
+    at.z = -(a.distance * bc.z + b.distance * ca.z + c.distance * ab.z) / determinant;
+    return std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z);
+}
 }
 
 ViewVolume ViewVolume::fromMatrices(const double projection[16], const double modelView[16])
@@ -57,6 +74,15 @@ ViewVolume ViewVolume::fromMatrices(const double projection[16], const double mo
             volume.planes[p] = plane;
         }
     }
+    // Corner k takes the right plane for bit 0, the top one for bit 1, the far one for bit 2.
+    volume.hasCorners = true;
+    for (int k = 0; k < CornerCount; ++k) {
+        const Plane& side = volume.planes[k & 1];
+        const Plane& level = volume.planes[2 + ((k >> 1) & 1)];
+        const Plane& depth = volume.planes[4 + ((k >> 2) & 1)];
+        if (!meet(side, level, depth, volume.corners[k]))
+            volume.hasCorners = false;
+    }
     return volume;
 }
 
@@ -86,7 +112,26 @@ Visibility ViewVolume::classify(const Box& box) const
         if (!(nearest >= 0.0))
             whole = false;
     }
-    return whole ? VisibilityWhole : VisibilityPartial;
+    if (whole)
+        return VisibilityWhole;
+    return cornersMissBox(box) ? VisibilityNone : VisibilityPartial;
+}
+
+bool ViewVolume::cornersMissBox(const Box& box) const
+{
+    if (!hasCorners)
+        return false;
+    const auto allBeyond = [this](double Point::*axis, float low, float high) {
+        bool below = true;
+        bool above = true;
+        for (const Point& corner : corners) {
+            below = below && corner.*axis < low - CullMargin;
+            above = above && corner.*axis > high + CullMargin;
+        }
+        return below || above;
+    };
+    return allBeyond(&Point::x, box.min.x, box.max.x) || allBeyond(&Point::y, box.min.y, box.max.y) ||
+           allBeyond(&Point::z, box.min.z, box.max.z);
 }
 
 bool ViewVolume::isSphereOutside(const Vector3& centre, float radius) const
@@ -104,5 +149,10 @@ ViewVolume ViewVolume::shifted(const Vector3& offset) const
     ViewVolume moved = *this;
     for (Plane& plane : moved.planes)
         plane.distance += plane.x * offset.x + plane.y * offset.y + plane.z * offset.z;
+    for (Point& corner : moved.corners) {
+        corner.x -= offset.x;
+        corner.y -= offset.y;
+        corner.z -= offset.z;
+    }
     return moved;
 }

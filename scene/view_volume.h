@@ -11,15 +11,17 @@ enum Visibility {
 };
 
 // The six planes of what a camera sees, taken from a projection and a model-view matrix,
-// in the coordinates that the model-view was applied to. The tests are conservative: a
-// box is called outside only when it lies more than CullMargin beyond a plane, far more
-// than the rounding of the renderer's own transform, so nothing called outside could
-// have produced a fragment.
+// in the coordinates that the model-view was applied to, and the eight corners where they
+// meet. The tests are conservative: a box is called outside only when it lies more than
+// CullMargin beyond a plane, or beyond every corner along one of its own axes, far more
+// than the rounding of the renderer's own transform, so nothing called outside could have
+// produced a fragment.
 class ViewVolume {
 public:
     // World units beyond a plane before anything counts as outside.
     static constexpr double CullMargin = 1.0;
     static constexpr int PlaneCount = 6;
+    static constexpr int CornerCount = 8;
 
     // A volume no box lies outside of.
     ViewVolume() = default;
@@ -44,5 +46,15 @@ private:
         double x = 0.0, y = 0.0, z = 0.0;
         double distance = 0.0;
     };
-    Plane planes[PlaneCount];
+    struct Point {
+        double x = 0.0, y = 0.0, z = 0.0;
+    };
+    // True when every corner lies beyond the box on one of its axes.
+    bool cornersMissBox(const Box& box) const;
+
+    Plane planes[PlaneCount]; // left, right, bottom, top, near, far
+    // A box can lie outside the volume with no plane alone to show it: a level above the
+    // camera that reaches from in front of it to behind it. The corners catch those.
+    Point corners[CornerCount];
+    bool hasCorners = false; // false when the planes do not meet in eight points
 };

@@ -214,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(
                    " 0 0 0 1 0 -10 1 1  0 0 0 1 0 1 1 30  0 0 0 1 0 1 1 1\n",
                    {-10, 1, 1}, {2, 2, 30}},
         BoundsCase{"CutShortKeepsItsZeros", "1\n 0 0 0 1 0 5 6 7\n", {0, 0, 0}, {5, 6, 7}}),
-    [](const ::testing::TestParamInfo<BoundsCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<BoundsCase>& c) { return std::string(c.param.name); });
 
 TEST_F(Meshes, MeshWithoutTrianglesHasAnEmptyBox)
 {
