@@ -57,6 +57,45 @@ std::function<void(Game&)> besideFirstEnemy(float aside)
     };
 }
 
+// The editor camera at `offset` from the first save point of level 7, looking level, turned by yaw.
+std::function<void(Game&)> besideSavePoint(Vector3 offset, float yaw)
+{
+    return [=](Game& game) {
+        setUpView(game, ViewEditorAll);
+        const Map& level = *game.world->level(ViewLevel);
+        for (int x = 0; x < level.width; ++x) {
+            for (int z = 0; z < level.depth; ++z) {
+                if (level.getCell(x, z, LayerItems) != ItemSavePoint)
+                    continue;
+                const float cx = static_cast<float>((x - level.width * 0.5) * level.cellWidth);
+                const float cz = static_cast<float>((z - level.depth * 0.5) * level.cellDepth);
+                game.editorCamera->position = Vector3{cx + offset.x, FloorHeight * ViewLevel + offset.y, cz + offset.z};
+                game.editorCamera->rotation = Vector3{0.0f, yaw, 0.0f};
+                return;
+            }
+        }
+        FAIL() << "level 7 of the shipped tower has a save point";
+    };
+}
+
+// The editor over level 7 with the cursor at a window position, previewing a code of
+// the painted layer there; `alone` shows the edited level only.
+std::function<void(Game&)> previewAt(int mouseX, int mouseY, bool items, int32_t code, bool alone)
+{
+    return [=](Game& game) {
+        setUpView(game, ViewEditorAll);
+        game.hideInactiveLevels = alone;
+        game.editItems = items;
+        (items ? game.currentItem : game.currentTile) = code;
+        static uint8_t keys[SDLK_LAST] = {};
+        FrameInput input;
+        input.keys = keys;
+        input.mouseX = mouseX;
+        input.mouseY = mouseY;
+        game.updateFrame(GameHarness::DefaultStep, input);
+    };
+}
+
 // The shared view set, and views that put the edges of the view volume through the tower:
 // level edges and tower sections across the window's edges, tiles and items cut by the
 // near plane, an enemy crossing the left edge step by step.
@@ -69,12 +108,21 @@ std::vector<View> comparisonViews()
     for (float yaw : {-50.0f, -25.0f, 25.0f, 50.0f})
         views.push_back({"side turned " + std::to_string(static_cast<int>(yaw)),
                          editorAt({0.0f, 4200.0f, 2400.0f}, {-25.0f, yaw, 0.0f})});
-    views.push_back({"level corner at the window's corner", editorAt({-1100.0f, floor + 900.0f, 1100.0f}, {-35.0f, -45.0f, 0.0f})});
+    views.push_back({"level corner at the window's corner",
+                     editorAt({-1100.0f, floor + 900.0f, 1100.0f}, {-35.0f, -45.0f, 0.0f})});
     views.push_back({"eye just above a floor", editorAt({-250.0f, floor + 6.0f, 250.0f}, {-8.0f, 30.0f, 0.0f})});
     views.push_back({"eye among the items", editorAt({0.0f, floor + 60.0f, 0.0f}, {-20.0f, 135.0f, 0.0f})});
     views.push_back({"eye just under a floor", editorAt({200.0f, floor - 25.0f, 150.0f}, {40.0f, 0.0f, 0.0f})});
     views.push_back({"eye inside the tower", editorAt({0.0f, floor + 250.0f, 0.0f}, {-30.0f, 10.0f, 0.0f})});
     views.push_back({"rolled", editorAt({400.0f, floor + 700.0f, 900.0f}, {-40.0f, 20.0f, 30.0f})});
+    // Close beside a save point, its floor below the window and its post reaching up into it:
+    // along its row, and across it, where its whole column's floor lies below the window.
+    views.push_back({"beside a save point, along its row", besideSavePoint({0.0f, 100.0f, 60.0f}, 0.0f)});
+    views.push_back({"beside a save point, across its column", besideSavePoint({60.0f, 100.0f, 0.0f}, 90.0f)});
+    views.push_back({"editor, the edited level alone", previewAt(512, 384, false, TileBase, true)});
+    views.push_back({"tile preview at the left edge", previewAt(1, 384, false, TileSave, false)});
+    views.push_back({"item preview at the top edge", previewAt(700, 1, true, ItemSavePoint, true)});
+    views.push_back({"item preview at the bottom right", previewAt(1022, 766, true, ItemJump, false)});
     for (float aside = 300.0f; aside <= 1000.0f; aside += 50.0f)
         views.push_back({"enemy at the left edge, " + std::to_string(static_cast<int>(aside)), besideFirstEnemy(aside)});
     return views;
@@ -109,8 +157,8 @@ std::string difference(const Picture& off, const Picture& on, int width)
         return "";
     const size_t pixel = first / 3;
     char text[160];
-    std::snprintf(text, sizeof text, "%zu pixels differ, the first at column %zu row %zu: (%d, %d, %d) drawn as (%d, %d, %d)",
-                  differing, pixel % static_cast<size_t>(width), pixel / static_cast<size_t>(width), off.rgb[first],
+    std::snprintf(text, sizeof text,
+                  "%zu pixels differ, the first at column %zu row %zu: (%d, %d, %d) drawn as (%d, %d, %d)", differing, pixel % static_cast<size_t>(width), pixel / static_cast<size_t>(width), off.rgb[first],
                   off.rgb[first + 1], off.rgb[first + 2], on.rgb[first], on.rgb[first + 1], on.rgb[first + 2]);
     return text;
 }

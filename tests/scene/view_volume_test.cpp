@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <memory>
+#include <ostream>
 #include <random>
 #include <string>
 
@@ -160,6 +161,11 @@ struct CameraCase {
     bool lookAt;
     Vector3 target;
 };
+
+void PrintTo(const CameraCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class ViewVolumeAgainstTheRenderer : public ViewVolumeGl, public ::testing::WithParamInterface<CameraCase> {
 protected:
