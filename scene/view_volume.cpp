@@ -5,8 +5,6 @@
 #include <cmath>
 
 namespace {
-constexpr int MatrixSize = 16;
-
 // Row i of a column-major 4 x 4 matrix times column j of another.
 double product(const double* a, const double* b, int i, int j)
 {
@@ -27,26 +25,9 @@ double along(double normal, float low, float high, bool farthest)
         return normal * (farthest ? low : high);
     return 0.0;
 }
-
-// Where three planes n . p + d = 0 meet; false when two of them run parallel.
-template <class Plane, class Point> bool meet(const Plane& a, const Plane& b, const Plane& c, Point& at)
-{
-    const auto cross = [](const Plane& u, const Plane& v) {
-        return Point{u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
-    };
-    const Point bc = cross(b, c), ca = cross(c, a), ab = cross(a, b);
-    const double determinant = a.x * bc.x + a.y * bc.y + a.z * bc.z;
-    constexpr double Parallel = 1e-12;
-    if (!(std::fabs(determinant) > Parallel))
-        return false;
-    at.x = -(a.distance * bc.x + b.distance * ca.x + c.distance * ab.x) / determinant;
-    at.y = -(a.distance * bc.y + b.distance * ca.y + c.distance * ab.y) / determinant;
-    at.z = -(a.distance * bc.z + b.distance * ca.z + c.distance * ab.z) / determinant;
-    return std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z);
-}
 }
 
-ViewVolume ViewVolume::fromMatrices(const double projection[16], const double modelView[16])
+ViewVolume ViewVolume::fromMatrices(const double projection[MatrixSize], const double modelView[MatrixSize])
 {
     double clip[MatrixSize];
     for (int i = 0; i < 4; ++i) {
@@ -84,6 +65,22 @@ ViewVolume ViewVolume::fromMatrices(const double projection[16], const double mo
             volume.hasCorners = false;
     }
     return volume;
+}
+
+bool ViewVolume::meet(const Plane& a, const Plane& b, const Plane& c, Point& at)
+{
+    const auto cross = [](const Plane& u, const Plane& v) {
+        return Point{u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
+    };
+    const Point bc = cross(b, c), ca = cross(c, a), ab = cross(a, b);
+    const double determinant = a.x * bc.x + a.y * bc.y + a.z * bc.z;
+    constexpr double Parallel = 1e-12;
+    if (!(std::fabs(determinant) > Parallel))
+        return false;
+    at.x = -(a.distance * bc.x + b.distance * ca.x + c.distance * ab.x) / determinant;
+    at.y = -(a.distance * bc.y + b.distance * ca.y + c.distance * ab.y) / determinant;
+    at.z = -(a.distance * bc.z + b.distance * ca.z + c.distance * ab.z) / determinant;
+    return std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z);
 }
 
 ViewVolume ViewVolume::fromCurrentMatrices()

@@ -22,11 +22,12 @@ public:
     static constexpr double CullMargin = 1.0;
     static constexpr int PlaneCount = 6;
     static constexpr int CornerCount = 8;
+    static constexpr int MatrixSize = 16; // a 4 x 4 matrix, column by column
 
     // A volume no box lies outside of.
     ViewVolume() = default;
     // From column-major 4 x 4 matrices, as OpenGL stores them.
-    static ViewVolume fromMatrices(const double projection[16], const double modelView[16]);
+    static ViewVolume fromMatrices(const double projection[MatrixSize], const double modelView[MatrixSize]);
     // From the projection and model-view that OpenGL holds now: call right after the
     // camera's applyView for a volume in world coordinates.
     static ViewVolume fromCurrentMatrices();
@@ -49,6 +50,8 @@ private:
     struct Point {
         double x = 0.0, y = 0.0, z = 0.0;
     };
+    // Where three planes meet; false when two of them run parallel.
+    static bool meet(const Plane& a, const Plane& b, const Plane& c, Point& at);
     // True when every corner lies beyond the box on one of its axes.
     bool cornersMissBox(const Box& box) const;
 
