@@ -1,6 +1,5 @@
 #include "app/game.h"
 #include "assets/mesh.h"
-#include "characters/player.h"
 #include "scene/camera.h"
 #include "scene/gl.h"
 #include "support/game_harness.h"
