@@ -6,6 +6,7 @@
 #include "scene/camera.h"
 #include "scene/gl.h"
 #include "scene/text.h"
+#include "scene/view_volume.h"
 #include "world/world.h"
 
 #include <SDL.h>
@@ -115,6 +116,10 @@ void Game::render()
         editorCamera->applyView();
     else
         followCamera->applyView();
+    // Taken while the model-view holds the bare view, so its planes are in world coordinates.
+    ViewVolume volume;
+    if (renderOptions.cullHidden)
+        volume = ViewVolume::fromCurrentMatrices();
 
     if (fixedFunction) {
         setupLights();
@@ -127,6 +132,7 @@ void Game::render()
 
     RenderContext ctx;
     ctx.game = this;
+    ctx.viewVolume = renderOptions.cullHidden ? &volume : nullptr;
     root->render(&ctx);
 
     if (fixedFunction) {

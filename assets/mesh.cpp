@@ -5,6 +5,7 @@
 #include "scene/gl.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iostream>
 
@@ -37,6 +38,21 @@ void readNumbers(std::ifstream& file, size_t wanted, std::vector<float>& values)
     while (values.size() < wanted && file >> value)
         values.push_back(value);
 }
+
+// The box around every vertex position drawn. A position that is not a finite number
+// cannot be bounded, and such a mesh is then never taken to be out of view.
+Box positionBounds(const std::vector<float>& vertices)
+{
+    constexpr size_t PositionOffset = 5; // x, y, z follow s, t, nx, ny, nz
+    Box box;
+    for (size_t v = 0; v + Mesh::FloatsPerVertex <= vertices.size(); v += Mesh::FloatsPerVertex) {
+        const Vector3 p{vertices[v + PositionOffset], vertices[v + PositionOffset + 1], vertices[v + PositionOffset + 2]};
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+            return EverywhereBox;
+        include(box, p);
+    }
+    return box;
+}
 }
 
 Mesh::Mesh(const std::string& fileName)
@@ -65,6 +81,7 @@ Mesh::Mesh(const std::string& fileName)
                           << "\n";
             }
             triangleCount = static_cast<int32_t>(vertices.size() / FloatsPerTriangle);
+            bounds = positionBounds(vertices);
         }
         file.close();
         loadAttributes(fileName + "attr");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scene/box.h"
 #include "scene/object.h"
 
 #include <cstdint>
@@ -23,4 +24,5 @@ public:
     int32_t triangleCount = 0;
     std::vector<float> vertices; // FloatsPerTriangle * triangleCount values
     int32_t texture = 0;         // texture 0 when the attributes name none
+    Box bounds;                  // of the vertex positions, in the mesh's own space; empty without triangles
 };

@@ -8,6 +8,7 @@
 #include <vector>
 
 class Game;
+class ViewVolume;
 
 // Handed to every update, once per frame; nobody keeps a pointer to it.
 struct FrameContext {
@@ -17,9 +18,10 @@ struct FrameContext {
     const uint8_t* keys = nullptr;   // key-state array indexed by SDL key symbol
 };
 
-// Handed to every render; nothing reads it but it keeps the walk's signature uniform.
+// Handed to every render, once per frame, and handed on unchanged to every descendant.
 struct RenderContext {
-    Game* game = nullptr;            // not owned
+    Game* game = nullptr;                   // not owned
+    const ViewVolume* viewVolume = nullptr; // the frame's view in world coordinates; null: draw everything
 };
 
 // A node of the scene: a transform, children it does not own, and string attributes.

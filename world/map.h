@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scene/box.h"
 #include "scene/object.h"
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 
 class Enemy;
 class Mesh;
+class ViewVolume;
 class World;
 
 // Height between the floors of consecutive levels: level k's floor is y = FloorHeight * k.
@@ -96,6 +98,12 @@ public:
     bool groundAt(float x, float z, float radius) const;
 
     void render(RenderContext* ctx) override;
+    // The same drawing, in the same order, without the cells whose meshes lie wholly
+    // outside volume, given in the level's own coordinates (its floor at y = 0).
+    void renderVisible(RenderContext* ctx, const ViewVolume& volume);
+    // The box that holds every mesh the level can draw, the editor's preview included,
+    // in the level's own coordinates; empty when the level has no cells.
+    Box bounds() const;
 
     // The canonical text of the grid, exactly as save writes it.
     std::string serialize() const;

@@ -3,39 +3,105 @@
 #include "app/game.h"
 #include "assets/mesh.h"
 #include "scene/gl.h"
+#include "scene/view_volume.h"
 
 namespace {
-// Draws every cell of one layer with the mesh of its code at the cell centre. In the
-// editor the cursor cell previews the code a click would paint.
-void renderLayer(const Map& map, int32_t layer, const Map::MeshList& meshes, bool editing, RenderContext* ctx)
+// Where the mesh of cell (x, z) is drawn: the cell centre on the level's floor.
+Vector3 cellCentre(const Map& map, int32_t x, int32_t z)
+{
+    return Vector3{static_cast<float>((x - map.width * 0.5) * map.cellWidth), 0.0f,
+                   static_cast<float>((z - map.depth * 0.5) * map.cellDepth)};
+}
+
+// The box that holds every mesh of a list.
+Box meshesBounds(const Map::MeshList& meshes)
+{
+    Box box;
+    for (const auto& mesh : meshes)
+        box = unite(box, mesh->bounds);
+    return box;
+}
+
+// The span of cell centres from (x0, z0) to (x1, z1).
+Box centresBetween(const Map& map, int32_t x0, int32_t z0, int32_t x1, int32_t z1)
+{
+    Box centres;
+    include(centres, cellCentre(map, x0, z0));
+    include(centres, cellCentre(map, x1, z1));
+    return centres;
+}
+
+// Draws every cell of one layer with the mesh of its code at the cell centre, column by
+// column. In the editor the cursor cell previews the code a click would paint. Given a
+// volume, a column whose meshes would all lie outside it is passed over, and in a column
+// that straddles it so is each cell whose own mesh would.
+void renderLayer(const Map& map, int32_t layer, const Map::MeshList& meshes, bool editing, const ViewVolume* volume,
+                 RenderContext* ctx)
 {
     const auto meshCount = static_cast<int32_t>(meshes.size());
+    const Box layerBounds = volume != nullptr ? meshesBounds(meshes) : Box{};
     for (int32_t x = 0; x < map.width; ++x) {
+        Visibility column = VisibilityWhole;
+        if (volume != nullptr) {
+            column = volume->classify(swept(layerBounds, centresBetween(map, x, 0, x, map.depth - 1)));
+            if (column == VisibilityNone)
+                continue;
+        }
         for (int32_t z = 0; z < map.depth; ++z) {
             int32_t code = map.getCell(x, z, layer);
             if (editing && map.cursorLayer == layer && x == map.cursorX && z == map.cursorZ)
                 code = map.cursorCode;
             if (code <= 0 || code > meshCount)
                 continue;
+            Mesh& mesh = *meshes[static_cast<size_t>(code - 1)];
+            const Vector3 centre = cellCentre(map, x, z);
+            if (column == VisibilityPartial && volume->isOutside(shifted(mesh.bounds, centre)))
+                continue;
             glPushMatrix();
-            glTranslatef(static_cast<float>((x - map.width * 0.5) * map.cellWidth), 0.0f,
-                         static_cast<float>((z - map.depth * 0.5) * map.cellDepth));
-            meshes[static_cast<size_t>(code - 1)]->render(ctx);
+            glTranslatef(centre.x, centre.y, centre.z);
+            mesh.render(ctx);
             glPopMatrix();
         }
     }
+}
+
+// Both layers, tiles first; volume null draws every cell.
+void renderLayers(Map& map, const ViewVolume* volume, RenderContext* ctx)
+{
+    // Only the edited level previews its cursor: another level keeps the cursor it had
+    // when it was last edited.
+    const bool editing = theGame != nullptr && theGame->state == StateEditor && theGame->editedLevel == map.levelIndex;
+    // Without cells there is nothing to draw, and a row of a billion empty columns is not worth walking.
+    if (!map.cells.empty() && map.layerCount > LayerTiles)
+        renderLayer(map, LayerTiles, map.tileMeshes, editing, volume, ctx);
+    if (!map.cells.empty() && map.layerCount > LayerItems)
+        renderLayer(map, LayerItems, map.itemMeshes, editing, volume, ctx);
 }
 }
 
 void Map::render(RenderContext* ctx)
 {
-    // Only the edited level previews its cursor: another level keeps the cursor it had
-    // when it was last edited.
-    const bool editing = theGame != nullptr && theGame->state == StateEditor && theGame->editedLevel == levelIndex;
-    // Without cells there is nothing to draw, and a row of a billion empty columns is not worth walking.
-    if (!cells.empty() && layerCount > LayerTiles)
-        renderLayer(*this, LayerTiles, tileMeshes, editing, ctx);
-    if (!cells.empty() && layerCount > LayerItems)
-        renderLayer(*this, LayerItems, itemMeshes, editing, ctx);
+    renderLayers(*this, nullptr, ctx);
     renderChildren(ctx);
+}
+
+void Map::renderVisible(RenderContext* ctx, const ViewVolume& volume)
+{
+    // A level wholly in view is drawn without testing its cells one by one.
+    const Visibility seen = volume.classify(bounds());
+    if (seen != VisibilityNone)
+        renderLayers(*this, seen == VisibilityPartial ? &volume : nullptr, ctx);
+    renderChildren(ctx);
+}
+
+Box Map::bounds() const
+{
+    if (cells.empty() || width <= 0 || depth <= 0)
+        return Box{};
+    Box meshes;
+    if (layerCount > LayerTiles)
+        meshes = unite(meshes, meshesBounds(tileMeshes));
+    if (layerCount > LayerItems)
+        meshes = unite(meshes, meshesBounds(itemMeshes));
+    return swept(meshes, centresBetween(*this, 0, 0, width - 1, depth - 1));
 }

@@ -3,7 +3,10 @@
 #include "app/game.h"
 #include "assets/mesh.h"
 #include "scene/gl.h"
+#include "scene/view_volume.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -20,6 +23,35 @@ const char* const TowerSectionFile = "data/towersection.msh";
 constexpr int TowerBottom = -6000;
 constexpr int TowerTop = 5400;
 constexpr int TowerSectionHeight = 600;
+
+// Where level k's floor lies in the world.
+Vector3 floorOf(int32_t k)
+{
+    return Vector3{0.0f, static_cast<float>(FloorHeight * k), 0.0f};
+}
+
+bool isIdentity(const Object& object)
+{
+    const Vector3& p = object.position;
+    const Vector3& r = object.rotation;
+    const Vector3& s = object.scale;
+    return p.x == 0.0f && p.y == 0.0f && p.z == 0.0f && r.x == 0.0f && r.y == 0.0f && r.z == 0.0f && s.x == 1.0f &&
+           s.y == 1.0f && s.z == 1.0f;
+}
+
+// False only for a child that surely cannot show: a mesh without children of its own
+// whose every point, however its transform turns and scales it, lies outside the volume.
+bool mayShow(const Object& child, const ViewVolume& volume)
+{
+    const auto* mesh = dynamic_cast<const Mesh*>(&child);
+    if (mesh == nullptr || !mesh->children.empty())
+        return true;
+    if (isEmpty(mesh->bounds))
+        return false;
+    const Vector3& s = child.scale;
+    const float largestScale = std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
+    return !volume.isSphereOutside(child.position, reachFromOrigin(mesh->bounds) * largestScale);
+}
 }
 
 std::string World::levelFileName(int32_t k)
@@ -85,31 +117,58 @@ Map* World::level(int32_t k) const
 
 void World::render(RenderContext* ctx)
 {
+    // What lies wholly outside the view is left out. The volume is in world coordinates,
+    // which are the World's own as long as its transform is the identity.
+    const ViewVolume* volume = ctx != nullptr && isIdentity(*this) ? ctx->viewVolume : nullptr;
+
     for (int y = TowerBottom; y < TowerTop; y += TowerSectionHeight) {
+        const Vector3 at{0.0f, static_cast<float>(y), 0.0f};
+        if (volume != nullptr && volume->isOutside(shifted(towerSection->bounds, at)))
+            continue;
         glPushMatrix();
-        glTranslatef(0.0f, static_cast<float>(y), 0.0f);
+        glTranslatef(at.x, at.y, at.z);
         towerSection->render(ctx);
         glPopMatrix();
     }
 
     // The editor can show the edited level alone.
     if (theGame != nullptr && theGame->state == StateEditor && theGame->hideInactiveLevels) {
-        if (Map* edited = level(theGame->editedLevel)) {
-            glPushMatrix();
-            glTranslatef(0.0f, static_cast<float>(FloorHeight * theGame->editedLevel), 0.0f);
-            edited->render(ctx);
-            glPopMatrix();
-        }
+        if (level(theGame->editedLevel) != nullptr)
+            renderLevel(theGame->editedLevel, volume, ctx);
         return;
     }
 
     // Top level first: the cameras look down on the tower, so the depth test then spares
     // the software renderer most of the shading of the levels hidden below.
-    for (int32_t k = levelCount() - 1; k >= 0; --k) {
+    for (int32_t k = levelCount() - 1; k >= 0; --k)
+        renderLevel(k, volume, ctx);
+
+    // Then the enemies.
+    if (volume == nullptr) {
+        renderChildren(ctx);
+        return;
+    }
+    for (Object* child : children) {
+        if (!mayShow(*child, *volume))
+            continue;
         glPushMatrix();
-        glTranslatef(0.0f, static_cast<float>(FloorHeight * k), 0.0f);
-        levels[static_cast<size_t>(k)]->render(ctx);
+        child->applyTransform();
+        child->render(ctx);
         glPopMatrix();
     }
-    renderChildren(ctx);
+}
+
+void World::renderLevel(int32_t k, const ViewVolume* volume, RenderContext* ctx)
+{
+    Map& map = *levels[static_cast<size_t>(k)];
+    const Vector3 floor = floorOf(k);
+    if (volume != nullptr && map.children.empty() && volume->isOutside(shifted(map.bounds(), floor)))
+        return;
+    glPushMatrix();
+    glTranslatef(floor.x, floor.y, floor.z);
+    if (volume != nullptr)
+        map.renderVisible(ctx, volume->shifted(floor));
+    else
+        map.render(ctx);
+    glPopMatrix();
 }

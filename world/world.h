@@ -10,6 +10,7 @@
 #include <vector>
 
 class Mesh;
+class ViewVolume;
 
 // The tower: the levels stacked FloorHeight apart, the meshes they share, and, as
 // children, the enemies of every level.
@@ -32,6 +33,8 @@ public:
     // Level k, or null when there is no such level.
     Map* level(int32_t k) const;
 
+    // Tower sections, levels from the top down, then the enemies; with a view volume in
+    // the context, what lies wholly outside it is passed over.
     void render(RenderContext* ctx) override;
 
     // Path of level k's file: "data/level%03d.map".
@@ -42,4 +45,8 @@ public:
     Map::MeshList itemMeshes; // entry k - 1 draws item code k
     std::unique_ptr<Mesh> towerSection;
     std::string worldFileName;
+
+private:
+    // Level k at its floor; volume, in world coordinates, may be null.
+    void renderLevel(int32_t k, const ViewVolume* volume, RenderContext* ctx);
 };

@@ -180,6 +180,51 @@ TEST_F(Meshes, ZeroTrianglesGiveAnEmptyMesh)
     EXPECT_EQ(complaints, "");
 }
 
+// The box around a mesh's positions decides whether it may be left out of a frame, so it
+// must hold every vertex drawn: the zeros of a triangle cut short too.
+struct BoundsCase {
+    const char* name;
+    const char* text;
+    Vector3 min, max;
+};
+
+class MeshBounds : public Meshes, public ::testing::WithParamInterface<BoundsCase> {};
+
+TEST_P(MeshBounds, HoldEveryVertexPositionDrawn)
+{
+    dir.write("data/boxed.msh", GetParam().text);
+    const auto mesh = load("data/boxed.msh");
+    const Box& box = mesh->bounds;
+    EXPECT_EQ(box.min.x, GetParam().min.x);
+    EXPECT_EQ(box.min.y, GetParam().min.y);
+    EXPECT_EQ(box.min.z, GetParam().min.z);
+    EXPECT_EQ(box.max.x, GetParam().max.x);
+    EXPECT_EQ(box.max.y, GetParam().max.y);
+    EXPECT_EQ(box.max.z, GetParam().max.z);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mesh, MeshBounds,
+    ::testing::Values(
+        // Texture coordinates and normals play no part, only x, y, z.
+        BoundsCase{"OneTriangle", "1\n 9 9 9 9 9 -1 2 3  -9 -9 -9 -9 -9 4 -5 6  0 0 0 0 0 2 1 -7\n",
+                   {-1, -5, -7}, {4, 2, 6}},
+        BoundsCase{"TwoTriangles",
+                   "2\n 0 0 0 1 0 1 1 1  0 0 0 1 0 2 1 1  0 0 0 1 0 1 2 1\n"
+                   " 0 0 0 1 0 -10 1 1  0 0 0 1 0 1 1 30  0 0 0 1 0 1 1 1\n",
+                   {-10, 1, 1}, {2, 2, 30}},
+        BoundsCase{"CutShortKeepsItsZeros", "1\n 0 0 0 1 0 5 6 7\n", {0, 0, 0}, {5, 6, 7}}),
+    [](const ::testing::TestParamInfo<BoundsCase>& c) { return std::string(c.param.name); });
+
+TEST_F(Meshes, MeshWithoutTrianglesHasAnEmptyBox)
+{
+    for (const char* text : {"0\n", "x\n", "-3\n"}) {
+        dir.write("data/none.msh", text);
+        EXPECT_TRUE(isEmpty(load("data/none.msh")->bounds)) << text;
+    }
+    EXPECT_TRUE(isEmpty(load("data/missing.msh")->bounds));
+}
+
 TEST_F(Meshes, NumbersAfterTheAnnouncedTrianglesAreIgnored)
 {
     const std::vector<float> values = distinctTriangle();
