@@ -394,7 +394,9 @@ int runChild(int argc, char** argv)
     else if (argc >= 1 && std::strcmp(argv[0], "allocations") == 0)
         status = childAllocations(argc, argv);
     std::fflush(stdout);
-    SDL_Quit();
+    // The window stays open until the process ends, as in the test programs: closing the
+    // display would unload the driver before the sanitized build's leak check, which could
+    // then no longer tell the driver's allocations from the game's.
     return status;
 }
 

@@ -1,7 +1,8 @@
 // One start-up, for frame_cost to time from outside: the game started as the shipped
 // programs start it up to its first frame shown, or an empty program that opens the
 // same window and shows one cleared frame. Prints the monotonic clock when the frame
-// has been shown, and for the game how long its own part of the start-up takes.
+// has been shown, and for the game how long its own part of the start-up takes. The
+// window stays open until the process ends (see frame_cost's children).
 //
 //   startup_probe game fixed|programs FOLDER   (FOLDER holds data/)
 //   startup_probe empty
@@ -79,7 +80,6 @@ int startGame(const char* path, const char* folder)
     std::printf("shown %lld\n", static_cast<long long>(now()));
     std::printf("own %lld\n", static_cast<long long>(ownPartOnceMore(game)));
     std::fflush(stdout);
-    SDL_Quit();
     return 0;
 }
 
@@ -97,7 +97,6 @@ int startEmpty()
     glFinish();
     std::printf("shown %lld\n", static_cast<long long>(now()));
     std::fflush(stdout);
-    SDL_Quit();
     return 0;
 }
 }
