@@ -805,12 +805,12 @@ void reportHeap(const Rounds& rounds, const std::string& shipped)
     std::printf("== Heap churn: frames that faulted in %ld fresh pages or more (the driver's buffers given back\n"
                 "to the system and faulted in again), of the game frames of each view, %d pairs per view after\n"
                 "%d warm-up pairs; with the heap setting the game makes at start-up and without it. Resident\n"
-                "memory (VmRSS) and its peak (VmHWM) at the end of the run.\n\n",
+                "memory (VmRSS) and its peak (VmHWM) at the end of the run; the top view's cost as above.\n\n",
                 ChurnFaults, rounds.heapPairs, rounds.warmUp);
     std::printf("%-12s %-9s", "heap setting", "lighting");
     for (const ViewSpec& view : viewSet())
         std::printf(" %-8s", view.name);
-    std::printf(" %-13s %-10s %s\n", "faults/frame", "RSS (MB)", "peak RSS (MB)");
+    std::printf(" %-13s %-10s %-14s %s\n", "faults/frame", "RSS (MB)", "peak RSS (MB)", "top view CPU ratio");
     for (const char* path : Paths) {
         for (const bool setting : {false, true}) {
             const FramesRun run = runFrames(path, shipped, setting, rounds.warmUp, rounds.heapPairs, allViewNames());
@@ -835,8 +835,13 @@ void reportHeap(const Rounds& rounds, const std::string& shipped)
                 std::snprintf(count, sizeof count, "%d/%zu", churn, found->second.game.size());
                 std::printf(" %-8s", count);
             }
-            std::printf(" %-13.0f %-10.1f %.1f\n", static_cast<double>(faults) / static_cast<double>(std::max<size_t>(frames, 1)),
-                        static_cast<double>(run.rssKb) / 1024.0, static_cast<double>(run.peakKb) / 1024.0);
+            // The view where the churn, when it strikes, strikes in every frame.
+            const auto top = run.views.find("top");
+            const ViewCost topCost = top != run.views.end() ? costOf(top->second) : ViewCost{};
+            std::printf(" %-13.0f %-10.1f %-14.1f %s\n",
+                        static_cast<double>(faults) / static_cast<double>(std::max<size_t>(frames, 1)),
+                        static_cast<double>(run.rssKb) / 1024.0, static_cast<double>(run.peakKb) / 1024.0,
+                        topCost.valid ? formatSpread(topCost.cpu).c_str() : "-");
         }
     }
     std::printf("\n");
