@@ -123,7 +123,6 @@ void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcep
 
 namespace {
 
-using testing_support::ViewId;
 using testing_support::ViewSpec;
 using testing_support::viewSet;
 
@@ -805,13 +804,15 @@ void reportHeap(const Rounds& rounds, const std::string& shipped)
     std::printf("== Heap churn: frames that faulted in %ld fresh pages or more (the driver's buffers given back\n"
                 "to the system and faulted in again), of the game frames of each view, %d pairs per view after\n"
                 "%d warm-up pairs; with the heap setting the game makes at start-up and without it. Resident\n"
-                "memory (VmRSS) and its peak (VmHWM) at the end of the run; the top view's cost as above.\n\n",
+                "memory (VmRSS) and its peak (VmHWM) at the end of the run; the median CPU time of a top view frame.\n\n",
                 ChurnFaults, rounds.heapPairs, rounds.warmUp);
     std::printf("%-12s %-9s", "heap setting", "lighting");
     for (const ViewSpec& view : viewSet())
         std::printf(" %-8s", view.name);
-    std::printf(" %-13s %-10s %-14s %s\n", "faults/frame", "RSS (MB)", "peak RSS (MB)", "top view CPU ratio");
+    std::printf(" %-13s %-10s %-14s %s\n", "faults/frame", "RSS (MB)", "peak RSS (MB)", "top view frame CPU (ms)");
+    std::string comparison;
     for (const char* path : Paths) {
+        double topCpuMs[2] = {0.0, 0.0}; // without, with the setting
         for (const bool setting : {false, true}) {
             const FramesRun run = runFrames(path, shipped, setting, rounds.warmUp, rounds.heapPairs, allViewNames());
             if (!run.ok)
@@ -835,22 +836,31 @@ void reportHeap(const Rounds& rounds, const std::string& shipped)
                 std::snprintf(count, sizeof count, "%d/%zu", churn, found->second.game.size());
                 std::printf(" %-8s", count);
             }
-            // The view where the churn, when it strikes, strikes in every frame.
+            // The view where the churn, when it strikes, strikes in every frame. Its ratio to the
+            // empty frame would hide the churn: the empty frames after a churned one are slower too.
             const auto top = run.views.find("top");
             const ViewCost topCost = top != run.views.end() ? costOf(top->second) : ViewCost{};
-            std::printf(" %-13.0f %-10.1f %-14.1f %s\n",
+            topCpuMs[setting ? 1 : 0] = topCost.gameCpuMs;
+            std::printf(" %-13.0f %-10.1f %-14.1f %.1f\n",
                         static_cast<double>(faults) / static_cast<double>(std::max<size_t>(frames, 1)),
                         static_cast<double>(run.rssKb) / 1024.0, static_cast<double>(run.peakKb) / 1024.0,
-                        topCost.valid ? formatSpread(topCost.cpu).c_str() : "-");
+                        topCost.gameCpuMs);
+        }
+        if (topCpuMs[0] > 0.0 && topCpuMs[1] > 0.0) {
+            char line[128];
+            std::snprintf(line, sizeof line, "%s%s %.2f", comparison.empty() ? "" : ", ", path,
+                          topCpuMs[0] / topCpuMs[1]);
+            comparison += line;
         }
     }
-    std::printf("\n");
+    std::printf("\nA top view frame's CPU time without the setting over with it (medians): %s\n\n",
+                comparison.c_str());
 }
 
 void reportAllocations(const Rounds& rounds, const std::string& shipped)
 {
-    std::printf("== The game's own allocations (operator new) per frame in steady play, whole frames,\n"
-                "counted over %d frames after the same stretch has run once uncounted\n\n",
+    std::printf("== The game's own allocations (every operator new of the process) per frame in steady play,\n"
+                "whole frames, counted over %d frames after the same stretch has run once uncounted\n\n",
                 rounds.allocationFrames);
     std::printf("%-9s %-24s %s\n", "lighting", "stretch", "allocations per frame");
     for (const char* path : Paths) {
