@@ -209,6 +209,16 @@ long statusKilobytes(const char* field)
     return 0;
 }
 
+// The one-minute load average, to print with the results: with llvmpipe's threads competing
+// for the cores, a busy machine changes the ratios.
+double loadAverage()
+{
+    std::ifstream in("/proc/loadavg");
+    double load = 0.0;
+    in >> load;
+    return load;
+}
+
 const ViewSpec* viewNamed(const std::string& name)
 {
     for (const ViewSpec& view : viewSet()) {
@@ -756,9 +766,10 @@ public:
 void reportGrowth(const Rounds& rounds, const std::string& shipped)
 {
     std::printf("== Growth: the start and top views over bigger towers (levels x width x depth)\n");
-    std::printf("%d measured game frames per view after %d warm-up pairs; CPU ratios, median [10th-90th "
-                "percentile];\nthe last column is the median over the shipped tower's in the same view and "
-                "lighting.\n\n",
+    std::printf("%d measured game frames per view after %d warm-up pairs; ratios to the empty frame as above;\n"
+                "the last column is the median CPU time of a game frame over the shipped tower's in the same\n"
+                "view and lighting (the game frames' own times: the empty frame's time varies more with the\n"
+                "machine's load than a game frame's does).\n\n",
                 rounds.growthPairs, rounds.warmUp);
     std::printf("%-9s %-14s %-7s %-22s %-22s %s\n", "lighting", "tower", "view", "CPU ratio", "wall ratio",
                 "CPU vs shipped");
@@ -787,10 +798,10 @@ void reportGrowth(const Rounds& rounds, const std::string& shipped)
                 if (!cost.valid)
                     continue;
                 if (shape.levels == 0)
-                    shippedCpu[view] = cost.cpu.median;
+                    shippedCpu[view] = cost.gameCpuMs;
                 char versus[32] = "-";
                 if (shippedCpu.count(view) != 0 && shippedCpu[view] > 0.0)
-                    std::snprintf(versus, sizeof versus, "%.2f", cost.cpu.median / shippedCpu[view]);
+                    std::snprintf(versus, sizeof versus, "%.2f", cost.gameCpuMs / shippedCpu[view]);
                 std::printf("%-9s %-14s %-7s %-22s %-22s %s\n", run.path.c_str(), shape.name, view.c_str(),
                             formatSpread(cost.cpu).c_str(), formatSpread(cost.wall).c_str(), versus);
             }
@@ -1005,17 +1016,15 @@ int main(int argc, char** argv)
     }
     const std::string shipped = VERTIGON_SOURCE_DIR;
     const int64_t start = clockNow(CLOCK_MONOTONIC);
-    std::printf("Frame cost of the shipped tower in %s/data, 1024 x 768 window\n\n", shipped.c_str());
-    std::fflush(stdout);
-    reportViews(rounds, shipped);
-    std::fflush(stdout);
-    reportGrowth(rounds, shipped);
-    std::fflush(stdout);
-    reportHeap(rounds, shipped);
-    std::fflush(stdout);
-    reportAllocations(rounds, shipped);
-    std::fflush(stdout);
-    reportStartup(rounds, shipped);
-    std::printf("(%.0f s)\n", static_cast<double>(clockNow(CLOCK_MONOTONIC) - start) / NanosecondsPerSecond);
+    std::printf("Frame cost of the shipped tower in %s/data, 1024 x 768 window; load average %.2f\n\n",
+                shipped.c_str(), loadAverage());
+    for (void (*report)(const Rounds&, const std::string&) :
+         {reportViews, reportGrowth, reportHeap, reportAllocations, reportStartup}) {
+        std::fflush(stdout);
+        report(rounds, shipped);
+        std::printf("(load average %.2f)\n\n", loadAverage());
+    }
+    std::printf("(%.0f s; load average %.2f)\n", static_cast<double>(clockNow(CLOCK_MONOTONIC) - start) / NanosecondsPerSecond,
+                loadAverage());
     return anyFailed ? 1 : 0;
 }
