@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 class Camera;
 class FrameTimer;
@@ -89,8 +90,10 @@ public:
     // lights for the rest of the run when either is missing or does not compile.
     void checkLightingPrograms();
     void drawOverlay();
-    // The status line under every state: frame rate and the player's floor.
-    std::string statusLine() const;
+    // The status line under every state: frame rate and the player's floor. Formatted
+    // into statusText, which it shows until the next call: drawn in every frame, it
+    // allocates nothing.
+    std::string_view statusLine();
 
     // Level editor (game_editor.cpp).
     void editorStep(float dt, const FrameInput& input);
@@ -153,6 +156,9 @@ public:
     bool leaveWarned = false;            // the unsaved-edits warning shows: the next leave key leaves
     bool keepingFailed = false;          // the recovery copies could not be written: the next leave key leaves anyway
     EditorHistory editorHistory;         // the editor's changes since the levels were last read
+    // Room for the longest status line: a float's 39 integer digits and the lowest floor.
+    static constexpr size_t StatusTextSize = 128;
+    char statusText[StatusTextSize] = {}; // the status line last formatted
 };
 
 // The single running game; set by main right after construction.

@@ -11,6 +11,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -246,13 +247,14 @@ void Game::drawOverlay()
     if (state == StateGetReady)
         drawStateText(TextWhite, GetReadyText);
     setColour(StatusBlue);
-    drawText(StatusX, StatusY, "%s", statusLine().c_str());
+    drawText(StatusX, StatusY, "%s", statusLine().data());
 }
 
-std::string Game::statusLine() const
+std::string_view Game::statusLine()
 {
-    char line[MaxTextLength + 1];
-    std::snprintf(line, sizeof line, "%.1f fps, ZEPH rocks! Floor: %d", static_cast<double>(timer->fps),
-                  levelIndexOf(player->position.y));
-    return line;
+    const int length = std::snprintf(statusText, sizeof statusText, "%.1f fps, ZEPH rocks! Floor: %d",
+                                     static_cast<double>(timer->fps), levelIndexOf(player->position.y));
+    // snprintf cuts a longer line to the buffer and says how long it would have been.
+    const int shown = std::clamp(length, 0, static_cast<int>(StatusTextSize) - 1);
+    return std::string_view(statusText, static_cast<size_t>(shown));
 }
