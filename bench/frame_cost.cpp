@@ -2,7 +2,7 @@
 // same window, measured alternately in one run so that a busy machine slows both alike.
 // Run it under Xvfb for Mesa's software renderer:
 //
-//   frame_cost [--rounds N] [--quick]
+//   frame_cost [--rounds N] [--quick] [--only PART] [--off SAVING]...
 //
 // One invocation prints every table. Only one game can run in a process, so each
 // configuration (lighting path, tower, heap setting) runs in a child process of this
@@ -268,6 +268,39 @@ void printSample(const char* view, char kind, const FrameSample& s)
                 static_cast<long long>(s.cpu), s.faults);
 }
 
+// The drawing savings that --off switched off reach the children through the environment.
+const char* const SavingsOffVariable = "FRAME_COST_SAVINGS_OFF";
+
+struct Saving {
+    const char* name;
+    bool RenderOptions::*flag;
+};
+const Saving Savings[] = {
+    {"cull", &RenderOptions::cullHidden},
+};
+
+const Saving* savingNamed(const std::string& name)
+{
+    for (const Saving& saving : Savings) {
+        if (name == saving.name)
+            return &saving;
+    }
+    return nullptr;
+}
+
+void switchOffSavings(Game& game)
+{
+    const char* off = std::getenv(SavingsOffVariable);
+    if (off == nullptr)
+        return;
+    std::istringstream names(off);
+    std::string name;
+    while (std::getline(names, name, ',')) {
+        if (const Saving* saving = savingNamed(name))
+            game.renderOptions.*(saving->flag) = false;
+    }
+}
+
 bool startGame(Game& game, const char* folder)
 {
     if (::chdir(folder) != 0) {
@@ -280,6 +313,7 @@ bool startGame(Game& game, const char* folder)
         return false;
     }
     std::printf("path %s\n", game.fixedFunction ? "fixed" : "programs");
+    switchOffSavings(game);
     return true;
 }
 
@@ -960,9 +994,14 @@ void reportStartup(const Rounds& rounds, const std::string& shipped)
 
 int usage()
 {
-    std::fprintf(stderr, "usage: frame_cost [--rounds N] [--quick]\n"
-                         "  --rounds N  measured frame pairs per view (default 60); the other parts scale with it\n"
-                         "  --quick     a few frames of everything: checks that it runs, measures nothing\n");
+    std::fprintf(stderr, "usage: frame_cost [--rounds N] [--quick] [--only PART] [--off SAVING]...\n"
+                         "  --rounds N    measured frame pairs per view (default 60); the other parts scale with it\n"
+                         "  --quick       a few frames of everything: checks that it runs, measures nothing\n"
+                         "  --only PART   one table: views, growth, heap, allocations or startup\n"
+                         "  --off SAVING  draws without one of the drawing savings, to weigh it:");
+    for (const Saving& saving : Savings)
+        std::fprintf(stderr, " %s", saving.name);
+    std::fprintf(stderr, "\n");
     return 2;
 }
 
@@ -1002,8 +1041,16 @@ int main(int argc, char** argv)
         return runChild(argc - 2, argv + 2);
 
     Rounds rounds;
+    std::string only;
+    std::string savingsOff;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--quick") == 0) {
+        if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
+            only = argv[++i];
+        } else if (std::strcmp(argv[i], "--off") == 0 && i + 1 < argc) {
+            if (savingNamed(argv[++i]) == nullptr)
+                return usage();
+            savingsOff += std::string(savingsOff.empty() ? "" : ",") + argv[i];
+        } else if (std::strcmp(argv[i], "--quick") == 0) {
             rounds = quickRounds();
         } else if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) {
             const int pairs = std::atoi(argv[++i]);
@@ -1014,14 +1061,31 @@ int main(int argc, char** argv)
             return usage();
         }
     }
+    if (!savingsOff.empty()) {
+        setenv(SavingsOffVariable, savingsOff.c_str(), 1);
+        std::printf("Drawing savings switched off: %s\n", savingsOff.c_str());
+    }
+    struct Part {
+        const char* name;
+        void (*report)(const Rounds&, const std::string&);
+    };
+    const Part parts[] = {{"views", reportViews},
+                          {"growth", reportGrowth},
+                          {"heap", reportHeap},
+                          {"allocations", reportAllocations},
+                          {"startup", reportStartup}};
+    if (!only.empty() && std::none_of(std::begin(parts), std::end(parts),
+                                      [&only](const Part& part) { return only == part.name; }))
+        return usage();
     const std::string shipped = VERTIGON_SOURCE_DIR;
     const int64_t start = clockNow(CLOCK_MONOTONIC);
     std::printf("Frame cost of the shipped tower in %s/data, 1024 x 768 window; load average %.2f\n\n",
                 shipped.c_str(), loadAverage());
-    for (void (*report)(const Rounds&, const std::string&) :
-         {reportViews, reportGrowth, reportHeap, reportAllocations, reportStartup}) {
+    for (const Part& part : parts) {
+        if (!only.empty() && only != part.name)
+            continue;
         std::fflush(stdout);
-        report(rounds, shipped);
+        part.report(rounds, shipped);
         std::printf("(load average %.2f)\n\n", loadAverage());
     }
     std::printf("(%.0f s; load average %.2f)\n", static_cast<double>(clockNow(CLOCK_MONOTONIC) - start) / NanosecondsPerSecond,
