@@ -2,6 +2,7 @@
 
 #include "app/game.h"
 #include "assets/mesh.h"
+#include "scene/eye_point.h"
 #include "scene/gl.h"
 
 #include <cstdio>
@@ -40,6 +41,8 @@ World::World(const std::string& fileName) : worldFileName(fileName)
     for (const char* meshFile : ItemMeshFiles)
         itemMeshes.push_back(std::make_unique<Mesh>(meshFile));
     towerSection = std::make_unique<Mesh>(TowerSectionFile);
+    growToMeshes(tileMeshes, cellContents);
+    growToMeshes(itemMeshes, cellContents);
 
     for (int32_t k = 0; k < count; ++k)
         levels.push_back(std::make_unique<Map>(levelFileName(k), k, this));
@@ -104,11 +107,25 @@ void World::render(RenderContext* ctx)
     }
 
     // Top level first: the cameras look down on the tower, so the depth test then spares
-    // the software renderer most of the shading of the levels hidden below.
+    // the software renderer most of the shading of the levels hidden below. A level below
+    // the eye that the levels drawn between it and the eye cover wholly is not drawn at all:
+    // its box is tested against the depth buffer first, which costs the renderer a pause
+    // but spares it the level's vertices and fragments.
+    const bool skipCovered = theGame == nullptr || theGame->renderOptions.skipCoveredLevels;
+    bool coverBelowEye = false; // a level below the eye has been drawn
+    coveredLevels = 0;
     for (int32_t k = levelCount() - 1; k >= 0; --k) {
+        Map& map = *levels[static_cast<size_t>(k)];
         glPushMatrix();
         glTranslatef(0.0f, static_cast<float>(FloorHeight * k), 0.0f);
-        levels[static_cast<size_t>(k)]->render(ctx);
+        const LevelBox box = levelBox(map, cellContents);
+        const bool belowEye = eyeInModelSpace().y > box.high.y;
+        if (skipCovered && coverBelowEye && belowEye && occlusion.boxHidden(box)) {
+            ++coveredLevels;
+        } else {
+            map.render(ctx);
+            coverBelowEye = coverBelowEye || belowEye;
+        }
         glPopMatrix();
     }
     renderChildren(ctx);

@@ -3,6 +3,7 @@
 #include "scene/object.h"
 #include "world/level_saver.h"
 #include "world/level_count.h"
+#include "world/level_occlusion.h"
 #include "world/map.h"
 
 #include <memory>
@@ -41,5 +42,8 @@ public:
     Map::MeshList tileMeshes; // entry k - 1 draws tile code k
     Map::MeshList itemMeshes; // entry k - 1 draws item code k
     std::unique_ptr<Mesh> towerSection;
+    LevelBox cellContents;       // around a cell centre: holds every tile and item mesh
+    OcclusionTest occlusion;     // asks whether a level's box still shows over the levels above it
+    int32_t coveredLevels = 0;   // levels left out of the last frame because those above covered them
     std::string worldFileName;
 };

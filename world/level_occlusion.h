@@ -1,0 +1,37 @@
+#pragma once
+
+#include "world/map.h"
+
+#include <cstdint>
+
+// A box, in a level's own space (its floor at y = 0), that holds everything the level draws.
+struct LevelBox {
+    Vector3 low;  // smallest x, y, z
+    Vector3 high; // largest x, y, z
+};
+
+// The box around a cell centre that holds every one of the meshes; `box` is grown to take
+// them in. A list without vertices leaves it as it was.
+void growToMeshes(const Map::MeshList& meshes, LevelBox& box);
+
+// The box that holds every cell of the level with any of the contents of `cell` (a box
+// around a cell centre) drawn at it.
+LevelBox levelBox(const Map& map, const LevelBox& cell);
+
+// Asks OpenGL whether anything inside a box, in the current model space, could still be
+// seen over what is drawn so far: the box's front faces go through the depth test alone,
+// no colour or depth written, under an occlusion query, and the answer is waited for.
+class OcclusionTest {
+public:
+    OcclusionTest() = default;
+    OcclusionTest(const OcclusionTest&) = delete;
+    OcclusionTest& operator=(const OcclusionTest&) = delete;
+
+    // True when no fragment of the box passes the depth test, so nothing inside it would
+    // show. False when one does, when the eye is near or inside the box (the near plane
+    // would cut its front faces away), or when the driver has no occlusion queries.
+    bool boxHidden(const LevelBox& box);
+
+private:
+    uint32_t query = 0; // created on first use and kept for the run
+};
