@@ -65,10 +65,34 @@ void growToMeshes(const Map::MeshList& meshes, LevelBox& box)
 
 LevelBox levelBox(const Map& map, const LevelBox& cell)
 {
-    // The centres of the first and the last cell along each axis.
-    const double firstX = -map.width * 0.5 * map.cellWidth, lastX = (map.width - 1 - map.width * 0.5) * map.cellWidth;
-    const double firstZ = -map.depth * 0.5 * map.cellDepth, lastZ = (map.depth - 1 - map.depth * 0.5) * map.cellDepth;
+    // The first and last columns and rows that can draw.
+    int32_t lowX = map.width, highX = -1, lowZ = map.depth, highZ = -1;
+    auto take = [&](int32_t x, int32_t z) {
+        lowX = std::min(lowX, x);
+        highX = std::max(highX, x);
+        lowZ = std::min(lowZ, z);
+        highZ = std::max(highZ, z);
+    };
+    if (!map.cells.empty()) {
+        for (int32_t layer = LayerTiles; layer < std::min(map.layerCount, LayerItems + 1); ++layer) {
+            for (int32_t z = 0; z < map.depth; ++z) {
+                for (int32_t x = 0; x < map.width; ++x) {
+                    if (map.getCell(x, z, layer) != 0)
+                        take(x, z);
+                }
+            }
+        }
+    }
+    if (map.cursorX >= 0 && map.cursorX < map.width && map.cursorZ >= 0 && map.cursorZ < map.depth)
+        take(map.cursorX, map.cursorZ);
     LevelBox box;
+    if (highX < 0) {
+        box.low = Vector3{1.0f, 1.0f, 1.0f};
+        return box;
+    }
+    // The centres of the first and the last cell along each axis.
+    const double firstX = (lowX - map.width * 0.5) * map.cellWidth, lastX = (highX - map.width * 0.5) * map.cellWidth;
+    const double firstZ = (lowZ - map.depth * 0.5) * map.cellDepth, lastZ = (highZ - map.depth * 0.5) * map.cellDepth;
     box.low = Vector3{static_cast<float>(firstX + cell.low.x) - BoxMargin, cell.low.y - BoxMargin,
                       static_cast<float>(firstZ + cell.low.z) - BoxMargin};
     box.high = Vector3{static_cast<float>(lastX + cell.high.x) + BoxMargin, cell.high.y + BoxMargin,
@@ -78,6 +102,9 @@ LevelBox levelBox(const Map& map, const LevelBox& cell)
 
 bool OcclusionTest::boxHidden(const LevelBox& box)
 {
+    if (box.low.x > box.high.x)
+        return false; // nothing to draw, and nothing worth a pause to find out
+
     if (!GLEW_VERSION_1_5 || eyeNear(eyeInModelSpace(), box))
         return false;
     if (query == 0)

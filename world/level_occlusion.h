@@ -14,8 +14,10 @@ struct LevelBox {
 // them in. A list without vertices leaves it as it was.
 void growToMeshes(const Map::MeshList& meshes, LevelBox& box);
 
-// The box that holds every cell of the level with any of the contents of `cell` (a box
-// around a cell centre) drawn at it.
+// The box that holds every cell of the level that can draw anything (a code in its tile
+// or item layer, or the editor's cursor) with any of the contents of `cell` (a box around a cell centre)
+// drawn at it. The bigger the box, the more it costs to test, so empty rows and columns
+// at the edges are left out. A level with nothing to draw gives an empty box (low > high).
 LevelBox levelBox(const Map& map, const LevelBox& cell);
 
 // Asks OpenGL whether anything inside a box, in the current model space, could still be
@@ -28,8 +30,9 @@ public:
     OcclusionTest& operator=(const OcclusionTest&) = delete;
 
     // True when no fragment of the box passes the depth test, so nothing inside it would
-    // show. False when one does, when the eye is near or inside the box (the near plane
-    // would cut its front faces away), or when the driver has no occlusion queries.
+    // show. False when one does, for an empty box (nothing to spare), when the eye is near
+    // or inside the box (the near plane would cut its front faces away), or when the
+    // driver has no occlusion queries.
     bool boxHidden(const LevelBox& box);
 
 private:

@@ -21,6 +21,9 @@ const char* const TowerSectionFile = "data/towersection.msh";
 constexpr int TowerBottom = -6000;
 constexpr int TowerTop = 5400;
 constexpr int TowerSectionHeight = 600;
+// A level below the eye that showed when its box was last tested is drawn this many frames
+// without testing it again.
+constexpr int32_t FramesBetweenAsking = 8;
 }
 
 std::string World::levelFileName(int32_t k)
@@ -110,17 +113,29 @@ void World::render(RenderContext* ctx)
     // the software renderer most of the shading of the levels hidden below. A level below
     // the eye that the levels drawn between it and the eye cover wholly is not drawn at all:
     // its box is tested against the depth buffer first, which costs the renderer a pause
-    // but spares it the level's vertices and fragments.
+    // but spares it the level's vertices and fragments. A level that showed when last asked
+    // will most likely show again, so it is drawn without asking for a few frames.
     const bool skipCovered = theGame == nullptr || theGame->renderOptions.skipCoveredLevels;
+    framesUntilAsked.resize(levels.size(), 0);
     bool coverBelowEye = false; // a level below the eye has been drawn
     coveredLevels = 0;
     for (int32_t k = levelCount() - 1; k >= 0; --k) {
-        Map& map = *levels[static_cast<size_t>(k)];
+        const auto slot = static_cast<size_t>(k);
+        Map& map = *levels[slot];
         glPushMatrix();
         glTranslatef(0.0f, static_cast<float>(FloorHeight * k), 0.0f);
         const LevelBox box = levelBox(map, cellContents);
         const bool belowEye = eyeInModelSpace().y > box.high.y;
-        if (skipCovered && coverBelowEye && belowEye && occlusion.boxHidden(box)) {
+        bool covered = false;
+        if (skipCovered && coverBelowEye && belowEye) {
+            if (framesUntilAsked[slot] > 0) {
+                --framesUntilAsked[slot];
+            } else {
+                covered = occlusion.boxHidden(box);
+                framesUntilAsked[slot] = covered ? 0 : FramesBetweenAsking;
+            }
+        }
+        if (covered) {
             ++coveredLevels;
         } else {
             map.render(ctx);

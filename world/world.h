@@ -44,6 +44,7 @@ public:
     std::unique_ptr<Mesh> towerSection;
     LevelBox cellContents;       // around a cell centre: holds every tile and item mesh
     OcclusionTest occlusion;     // asks whether a level's box still shows over the levels above it
+    std::vector<int32_t> framesUntilAsked; // by level: frames it is drawn without asking, having shown when last asked
     int32_t coveredLevels = 0;   // levels left out of the last frame because those above covered them
     std::string worldFileName;
 };
