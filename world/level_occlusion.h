@@ -14,10 +14,11 @@ struct LevelBox {
 // them in. A list without vertices leaves it as it was.
 void growToMeshes(const Map::MeshList& meshes, LevelBox& box);
 
-// The box that holds every cell of the level that can draw anything (a code in its tile
-// or item layer, or the editor's cursor) with any of the contents of `cell` (a box around a cell centre)
-// drawn at it. The bigger the box, the more it costs to test, so empty rows and columns
-// at the edges are left out. A level with nothing to draw gives an empty box (low > high).
+// The box that holds every cell of the level that can draw anything (a code in its tile or
+// item layer, or the editor's cursor) with any of the contents of `cell` (a box around a
+// cell centre) drawn at it. The bigger the box, the more it costs to test, so empty rows
+// and columns at the edges are left out. A level with nothing to draw gives an empty box
+// (low above high).
 LevelBox levelBox(const Map& map, const LevelBox& cell);
 
 // Asks OpenGL whether anything inside a box, in the current model space, could still be

@@ -124,14 +124,13 @@ void World::render(RenderContext* ctx)
         Map& map = *levels[slot];
         glPushMatrix();
         glTranslatef(0.0f, static_cast<float>(FloorHeight * k), 0.0f);
-        const LevelBox box = levelBox(map, cellContents);
-        const bool belowEye = eyeInModelSpace().y > box.high.y;
+        const bool belowEye = eyeInModelSpace().y > cellContents.high.y;
         bool covered = false;
         if (skipCovered && coverBelowEye && belowEye) {
             if (framesUntilAsked[slot] > 0) {
                 --framesUntilAsked[slot];
             } else {
-                covered = occlusion.boxHidden(box);
+                covered = occlusion.boxHidden(levelBox(map, cellContents));
                 framesUntilAsked[slot] = covered ? 0 : FramesBetweenAsking;
             }
         }
