@@ -277,6 +277,7 @@ struct Saving {
 };
 const Saving Savings[] = {
     {"cull", &RenderOptions::cullHidden},
+    {"covered", &RenderOptions::skipCoveredLevels},
 };
 
 const Saving* savingNamed(const std::string& name)

@@ -4,4 +4,5 @@
 // as it was; tests switch them off to prove that, and the frame benchmark to weigh them.
 struct RenderOptions {
     bool cullHidden = true; // what lies wholly outside the view is not handed to OpenGL
+    bool skipCoveredLevels = true; // a level below the eye that the levels above it cover wholly is not drawn
 };

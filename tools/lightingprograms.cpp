@@ -14,6 +14,7 @@ namespace {
 //   state.matrix.program[0] the camera's view matrix (world to eye)
 //   result.texcoord[0] texture coordinate   [1] eye-space normal
 //   [2], [3], [4] surface-to-light vectors   [5] surface-to-eye vector
+// Only x, y and z of the vectors are written: the fragment stage reads no more.
 const char* const vertexProgram = R"(!!ARBvp1.0
 # Per-pixel lighting, vertex part: moves everything into eye space.
 ATTRIB position = vertex.position;
@@ -35,35 +36,29 @@ DP4 result.position.w, mvp[3], position;
 DP4 eyePosition.x, modelView[0], position;
 DP4 eyePosition.y, modelView[1], position;
 DP4 eyePosition.z, modelView[2], position;
-DP4 eyePosition.w, modelView[3], position;
 
 MOV result.texcoord[0], vertex.texcoord[0];
 
 DP3 result.texcoord[1].x, normalMatrix[0], normal;
 DP3 result.texcoord[1].y, normalMatrix[1], normal;
 DP3 result.texcoord[1].z, normalMatrix[2], normal;
-MOV result.texcoord[1].w, 0.0;
 
 DP4 lightEye.x, view[0], light0;
 DP4 lightEye.y, view[1], light0;
 DP4 lightEye.z, view[2], light0;
 SUB result.texcoord[2].xyz, lightEye, eyePosition;
-MOV result.texcoord[2].w, 0.0;
 
 DP4 lightEye.x, view[0], light1;
 DP4 lightEye.y, view[1], light1;
 DP4 lightEye.z, view[2], light1;
 SUB result.texcoord[3].xyz, lightEye, eyePosition;
-MOV result.texcoord[3].w, 0.0;
 
 DP4 lightEye.x, view[0], light2;
 DP4 lightEye.y, view[1], light2;
 DP4 lightEye.z, view[2], light2;
 SUB result.texcoord[4].xyz, lightEye, eyePosition;
-MOV result.texcoord[4].w, 0.0;
 
 MOV result.texcoord[5].xyz, -eyePosition;
-MOV result.texcoord[5].w, 0.0;
 END
 )";
 
@@ -71,6 +66,11 @@ END
 // with distance (to half strength at its reach), over an ambient, times the texture.
 //   program.local[0..2] light colour (r, g, b) and reach in w
 //   program.local[3]    specular colour (r, g, b) and exponent in w
+// The fragment count is what the software renderer pays for, so each light
+// normalises nothing it can avoid: with L the vector to the light and d its
+// length, N.L/d stands for the cosine, L/d + E for the unnormalised halfway
+// vector H, N.H/|H| for its cosine, and the fade 1 / (1 + (d/reach)^2) is
+// reach^2 / (reach^2 + d^2), one reciprocal instead of two.
 const char* const fragmentProgramStart = R"(!!ARBfp1.0
 # Per-pixel lighting, fragment part.
 PARAM light0 = program.local[0];
@@ -78,8 +78,7 @@ PARAM light1 = program.local[1];
 PARAM light2 = program.local[2];
 PARAM specularColour = program.local[3];
 PARAM ambient = { 0.3, 0.3, 0.32, 1.0 };
-PARAM one = { 1.0, 1.0, 1.0, 1.0 };
-TEMP base, normal, toEye, toLight, halfway, terms, fade, diffuse, specular, scratch;
+TEMP base, normal, toEye, halfway, terms, lengths, diffuse, specular, scratch;
 
 TEX base, fragment.texcoord[0], texture[0], 2D;
 
@@ -90,37 +89,36 @@ DP3 scratch.x, fragment.texcoord[5], fragment.texcoord[5];
 RSQ scratch.x, scratch.x;
 MUL toEye.xyz, fragment.texcoord[5], scratch.x;
 
-MOV diffuse, ambient;
-MOV specular, 0.0;
 MOV terms.w, specularColour.w;
 
 )";
 
 // The shading of one light, repeated for each: {N} is the light, {T} the texture
-// coordinate set that carries the vector from the surface to it.
+// coordinate set that carries the vector from the surface to it, and {DIFFUSE} and
+// {SPECULAR} the sums the light adds to (the first light starts them).
+//   lengths.x d^2, then the fade   lengths.y 1/d   lengths.z 1/|H|   lengths.w reach^2
 const char* const fragmentLightBlock = R"(# Light {N}.
-DP3 scratch.x, fragment.texcoord[{T}], fragment.texcoord[{T}];
-RSQ scratch.y, scratch.x;
-MUL toLight.xyz, fragment.texcoord[{T}], scratch.y;
-MUL scratch.z, scratch.x, scratch.y;
-RCP scratch.w, light{N}.w;
-MUL fade.x, scratch.z, scratch.w;
-MAD fade.x, fade.x, fade.x, one.x;
-RCP fade.x, fade.x;
-ADD halfway.xyz, toLight, toEye;
-DP3 scratch.x, halfway, halfway;
-RSQ scratch.x, scratch.x;
-MUL halfway.xyz, halfway, scratch.x;
-DP3 terms.x, normal, toLight;
+DP3 lengths.x, fragment.texcoord[{T}], fragment.texcoord[{T}];
+RSQ lengths.y, lengths.x;
+MAD halfway.xyz, fragment.texcoord[{T}], lengths.y, toEye;
+DP3 terms.x, normal, fragment.texcoord[{T}];
+MUL terms.x, terms.x, lengths.y;
+DP3 lengths.z, halfway, halfway;
+RSQ lengths.z, lengths.z;
 DP3 terms.y, normal, halfway;
+MUL terms.y, terms.y, lengths.z;
+MUL lengths.w, light{N}.w, light{N}.w;
+ADD lengths.x, lengths.x, lengths.w;
+RCP lengths.x, lengths.x;
+MUL lengths.x, lengths.x, lengths.w;
 LIT scratch, terms;
-MUL scratch, scratch, fade.x;
-MAD diffuse.xyz, light{N}, scratch.y, diffuse;
-MAD specular.xyz, light{N}, scratch.z, specular;
+MUL scratch.yz, scratch, lengths.x;
+MAD diffuse.xyz, light{N}, scratch.y, {DIFFUSE};
+{SPECULAR}
 
 )";
 
-const char* const fragmentProgramEnd = R"(MUL scratch, base, diffuse;
+const char* const fragmentProgramEnd = R"(MUL scratch.xyz, base, diffuse;
 MAD result.color.xyz, specular, specularColour, scratch;
 MOV result.color.w, base.w;
 END
@@ -138,8 +136,12 @@ std::string fragmentProgram() {
     std::string text = fragmentProgramStart;
     for (int light = 0; light < LightCount; ++light) {
         std::string block = fragmentLightBlock;
-        replaceAll(block, "{N}", std::to_string(light));
         replaceAll(block, "{T}", std::to_string(FirstLightTexcoord + light));
+        const bool first = light == 0;
+        replaceAll(block, "{DIFFUSE}", first ? "ambient" : "diffuse");
+        replaceAll(block, "{SPECULAR}", first ? "MUL specular.xyz, light0, scratch.z;"
+                                              : "MAD specular.xyz, light{N}, scratch.z, specular;");
+        replaceAll(block, "{N}", std::to_string(light));
         text += block;
     }
     return text + fragmentProgramEnd;

@@ -2,6 +2,7 @@
 
 #include "app/game.h"
 #include "assets/mesh.h"
+#include "scene/eye_point.h"
 #include "scene/gl.h"
 #include "scene/view_volume.h"
 
@@ -52,6 +53,9 @@ bool mayShow(const Object& child, const ViewVolume& volume)
     const float largestScale = std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
     return !volume.isSphereOutside(child.position, reachFromOrigin(mesh->bounds) * largestScale);
 }
+// A level below the eye that showed when its box was last tested is drawn this many frames
+// without testing it again.
+constexpr int32_t FramesBetweenAsking = 8;
 }
 
 std::string World::levelFileName(int32_t k)
@@ -72,6 +76,8 @@ World::World(const std::string& fileName) : worldFileName(fileName)
     for (const char* meshFile : ItemMeshFiles)
         itemMeshes.push_back(std::make_unique<Mesh>(meshFile));
     towerSection = std::make_unique<Mesh>(TowerSectionFile);
+    growToMeshes(tileMeshes, cellContents);
+    growToMeshes(itemMeshes, cellContents);
 
     for (int32_t k = 0; k < count; ++k)
         levels.push_back(std::make_unique<Map>(levelFileName(k), k, this));
@@ -139,9 +145,42 @@ void World::render(RenderContext* ctx)
     }
 
     // Top level first: the cameras look down on the tower, so the depth test then spares
-    // the software renderer most of the shading of the levels hidden below.
-    for (int32_t k = levelCount() - 1; k >= 0; --k)
-        renderLevel(k, volume, ctx);
+    // the software renderer most of the shading of the levels hidden below. A level wholly
+    // outside the view is left out. So is a level below the eye that the levels drawn
+    // between it and the eye cover wholly: its box is tested against the depth buffer
+    // first, which costs the renderer a pause but spares it the level's vertices and
+    // fragments. A level that showed when last asked will most likely show again, so it is
+    // drawn without asking for a few frames.
+    const bool skipCovered = theGame == nullptr || theGame->renderOptions.skipCoveredLevels;
+    framesUntilAsked.resize(levels.size(), 0);
+    bool coverBelowEye = false; // a level below the eye has been drawn
+    coveredLevels = 0;
+    for (int32_t k = levelCount() - 1; k >= 0; --k) {
+        const auto slot = static_cast<size_t>(k);
+        Map& map = *levels[slot];
+        const Vector3 floor = floorOf(k);
+        if (levelOutside(map, floor, volume))
+            continue;
+        glPushMatrix();
+        glTranslatef(floor.x, floor.y, floor.z);
+        const bool belowEye = eyeInModelSpace().y > cellContents.max.y;
+        bool covered = false;
+        if (skipCovered && coverBelowEye && belowEye && map.children.empty()) {
+            if (framesUntilAsked[slot] > 0) {
+                --framesUntilAsked[slot];
+            } else {
+                covered = occlusion.boxHidden(levelBox(map, cellContents));
+                framesUntilAsked[slot] = covered ? 0 : FramesBetweenAsking;
+            }
+        }
+        if (covered) {
+            ++coveredLevels;
+        } else {
+            drawLevel(map, floor, volume, ctx);
+            coverBelowEye = coverBelowEye || belowEye;
+        }
+        glPopMatrix();
+    }
 
     // Then the enemies.
     if (volume == nullptr) {
@@ -158,17 +197,27 @@ void World::render(RenderContext* ctx)
     }
 }
 
-void World::renderLevel(int32_t k, const ViewVolume* volume, RenderContext* ctx)
+bool World::levelOutside(const Map& map, const Vector3& floor, const ViewVolume* volume)
 {
-    Map& map = *levels[static_cast<size_t>(k)];
-    const Vector3 floor = floorOf(k);
-    if (volume != nullptr && map.children.empty() && volume->isOutside(shifted(map.bounds(), floor)))
-        return;
-    glPushMatrix();
-    glTranslatef(floor.x, floor.y, floor.z);
+    return volume != nullptr && map.children.empty() && volume->isOutside(shifted(map.bounds(), floor));
+}
+
+void World::drawLevel(Map& map, const Vector3& floor, const ViewVolume* volume, RenderContext* ctx)
+{
     if (volume != nullptr)
         map.renderVisible(ctx, volume->shifted(floor));
     else
         map.render(ctx);
+}
+
+void World::renderLevel(int32_t k, const ViewVolume* volume, RenderContext* ctx)
+{
+    Map& map = *levels[static_cast<size_t>(k)];
+    const Vector3 floor = floorOf(k);
+    if (levelOutside(map, floor, volume))
+        return;
+    glPushMatrix();
+    glTranslatef(floor.x, floor.y, floor.z);
+    drawLevel(map, floor, volume, ctx);
     glPopMatrix();
 }

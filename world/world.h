@@ -3,6 +3,7 @@
 #include "scene/object.h"
 #include "world/level_saver.h"
 #include "world/level_count.h"
+#include "world/level_occlusion.h"
 #include "world/map.h"
 
 #include <memory>
@@ -44,9 +45,17 @@ public:
     Map::MeshList tileMeshes; // entry k - 1 draws tile code k
     Map::MeshList itemMeshes; // entry k - 1 draws item code k
     std::unique_ptr<Mesh> towerSection;
+    Box cellContents;            // around a cell centre: holds every tile and item mesh
+    OcclusionTest occlusion;     // asks whether a level's box still shows over the levels above it
+    std::vector<int32_t> framesUntilAsked; // by level: frames it is drawn without asking, having shown when last asked
+    int32_t coveredLevels = 0;   // levels left out of the last frame because those above covered them
     std::string worldFileName;
 
 private:
     // Level k at its floor; volume, in world coordinates, may be null.
     void renderLevel(int32_t k, const ViewVolume* volume, RenderContext* ctx);
+    // True when the level, with its floor at `floor`, lies wholly outside the volume.
+    static bool levelOutside(const Map& map, const Vector3& floor, const ViewVolume* volume);
+    // The level in the current matrix, which stands at its floor; cells outside the volume are left out.
+    static void drawLevel(Map& map, const Vector3& floor, const ViewVolume* volume, RenderContext* ctx);
 };

@@ -1,0 +1,107 @@
+#include "app/game.h"
+#include "scene/camera.h"
+#include "support/game_harness.h"
+#include "support/gl_window.h"
+#include "support/picture_diff.h"
+#include "support/temp_data.h"
+#include "support/view_set.h"
+#include "world/world.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <vector>
+
+using namespace testing_support;
+
+namespace {
+
+struct LightingPath {
+    Preset preset;
+    const char* name;
+};
+const LightingPath LightingPaths[] = {
+    {PresetWindowedBasic, "fixed-function lights"},
+    {PresetWindowed, "lighting programs"},
+};
+
+void PrintTo(const LightingPath& path, std::ostream* out)
+{
+    *out << path.name;
+}
+
+// Editor cameras close above a level, where the near plane comes near the level boxes.
+struct CloseCamera {
+    const char* name;
+    Vector3 position;
+    float pitch; // degrees, down is negative
+};
+const CloseCamera CloseCameras[] = {
+    {"just over level 4, looking straight down", {0.0f, 4 * FloorHeight + 200.0f, 0.0f}, -89.0f},
+    {"between levels 6 and 7, looking across", {600.0f, 6 * FloorHeight + 170.0f, 900.0f}, -10.0f},
+    {"inside level 5's items, looking down", {-150.0f, 5 * FloorHeight + 60.0f, 250.0f}, -45.0f},
+};
+
+std::vector<unsigned char> picture(Game& game, bool skipCovered)
+{
+    game.renderOptions.skipCoveredLevels = skipCovered;
+    game.render();
+    return readWindow(TestWindowWidth, TestWindowHeight);
+}
+
+void expectSamePicture(Game& game, const char* view)
+{
+    const std::vector<unsigned char> everyLevel = picture(game, false);
+    const std::vector<unsigned char> uncovered = picture(game, true);
+    const PictureDiff diff = comparePictures(everyLevel, uncovered);
+    EXPECT_EQ(diff.differingPixels, 0) << view << ": " << diff;
+}
+
+class CoveredLevels : public ::testing::TestWithParam<LightingPath> {
+protected:
+    void SetUp() override
+    {
+        dir.copyShippedData();
+        harness = std::make_unique<GameHarness>(GetParam().preset);
+        ASSERT_TRUE(harness->started());
+        ASSERT_EQ(game().fixedFunction, GetParam().preset == PresetWindowedBasic);
+    }
+    Game& game() { return harness->game(); }
+
+    TempDataDir dir;
+    std::unique_ptr<GameHarness> harness;
+};
+}
+
+// A level below the eye that the levels above it cover wholly is left out; every view of
+// the shipped tower must look exactly as it does with every level drawn.
+TEST_P(CoveredLevels, LeavesEveryViewOfTheShippedTowerAsItWas)
+{
+    for (const ViewSpec& view : viewSet()) {
+        setUpView(game(), view.id);
+        expectSamePicture(game(), view.name);
+    }
+}
+
+TEST_P(CoveredLevels, LeavesCloseViewsAsTheyWere)
+{
+    setUpView(game(), ViewEditorAll);
+    for (const CloseCamera& camera : CloseCameras) {
+        game().editorCamera->position = camera.position;
+        game().editorCamera->rotation = Vector3{camera.pitch, 0.0f, 0.0f};
+        expectSamePicture(game(), camera.name);
+    }
+}
+
+// From the start the camera looks down on level 7, whose floor covers the levels below
+// all but a few; those it covers wholly are the ones saved.
+TEST_P(CoveredLevels, LeavesOutTheLevelsUnderTheStartLevel)
+{
+    setUpView(game(), ViewStart);
+    picture(game(), true);
+    EXPECT_GE(game().world->coveredLevels, 4);
+    picture(game(), false);
+    EXPECT_EQ(game().world->coveredLevels, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLightingPaths, CoveredLevels, ::testing::ValuesIn(LightingPaths));
