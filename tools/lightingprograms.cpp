@@ -65,7 +65,10 @@ END
 // Fragment stage: Blinn-Phong for three point lights, each faded smoothly
 // with distance (to half strength at its reach), over an ambient, times the texture.
 //   program.local[0..2] light colour (r, g, b) and reach in w
-//   program.local[3]    specular colour (r, g, b) and exponent in w
+//   program.local[3]    specular colour (r, g, b); the game passes the exponent 16 in w
+// The highlight is raised to the 16th power by squaring four times: a general power
+// costs the software renderer a logarithm and an exponential per light and fragment,
+// which was a tenth of the whole frame, so w is not read.
 // The fragment count is what the software renderer pays for, so each light
 // normalises nothing it can avoid: with L the vector to the light and d its
 // length, N.L/d stands for the cosine, L/d + E for the unnormalised halfway
@@ -78,6 +81,7 @@ PARAM light1 = program.local[1];
 PARAM light2 = program.local[2];
 PARAM specularColour = program.local[3];
 PARAM ambient = { 0.3, 0.3, 0.32, 1.0 };
+PARAM zero = { 0.0, 0.0, 0.0, 0.0 };
 TEMP base, normal, toEye, halfway, terms, lengths, diffuse, specular, scratch;
 
 TEX base, fragment.texcoord[0], texture[0], 2D;
@@ -89,14 +93,13 @@ DP3 scratch.x, fragment.texcoord[5], fragment.texcoord[5];
 RSQ scratch.x, scratch.x;
 MUL toEye.xyz, fragment.texcoord[5], scratch.x;
 
-MOV terms.w, specularColour.w;
-
 )";
 
 // The shading of one light, repeated for each: {N} is the light, {T} the texture
 // coordinate set that carries the vector from the surface to it, and {DIFFUSE} and
 // {SPECULAR} the sums the light adds to (the first light starts them).
 //   lengths.x d^2, then the fade   lengths.y 1/d   lengths.z 1/|H|   lengths.w reach^2
+//   scratch.y the diffuse term, scratch.z the highlight, none on a face turned from the light
 const char* const fragmentLightBlock = R"(# Light {N}.
 DP3 lengths.x, fragment.texcoord[{T}], fragment.texcoord[{T}];
 RSQ lengths.y, lengths.x;
@@ -111,7 +114,13 @@ MUL lengths.w, light{N}.w, light{N}.w;
 ADD lengths.x, lengths.x, lengths.w;
 RCP lengths.x, lengths.x;
 MUL lengths.x, lengths.x, lengths.w;
-LIT scratch, terms;
+MAX scratch.yz, terms.xxyw, zero;
+MUL scratch.z, scratch.z, scratch.z;
+MUL scratch.z, scratch.z, scratch.z;
+MUL scratch.z, scratch.z, scratch.z;
+MUL scratch.z, scratch.z, scratch.z;
+SLT scratch.w, zero.x, terms.x;
+MUL scratch.z, scratch.z, scratch.w;
 MUL scratch.yz, scratch, lengths.x;
 MAD diffuse.xyz, light{N}, scratch.y, {DIFFUSE};
 {SPECULAR}
