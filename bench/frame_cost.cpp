@@ -620,9 +620,12 @@ void reportViews(const Rounds& rounds, const std::string& shipped)
     std::printf("%d measured game frames per view, each between two empty frames, after %d warm-up pairs;\n",
                 rounds.pairs, rounds.warmUp);
     std::printf("median [10th-90th percentile] of each game frame over the mean of its two neighbours.\n");
-    std::printf("CPU is the process's (the renderer's threads included). Both kinds end with glFinish.\n\n");
-    std::printf("%-9s %-7s %-22s %-22s %s\n", "lighting", "view", "CPU ratio", "wall ratio",
-                "empty frame CPU / wall (ms)");
+    std::printf("CPU is the process's (the renderer's threads included). Both kinds end with glFinish.\n");
+    std::printf("The empty frame's own cost moves between runs and even between views (from about 0.6 to\n"
+                "2 ms of CPU here), more than a game frame's does, so the game frame's median CPU time is\n"
+                "given too, for comparing runs made at different times.\n\n");
+    std::printf("%-9s %-7s %-22s %-22s %-28s %s\n", "lighting", "view", "CPU ratio", "wall ratio",
+                "empty frame CPU / wall (ms)", "game frame CPU (ms)");
     for (const char* path : Paths) {
         const FramesRun run = runFrames(path, shipped, true, rounds.warmUp, rounds.pairs, allViewNames());
         if (!run.ok)
@@ -634,9 +637,10 @@ void reportViews(const Rounds& rounds, const std::string& shipped)
             const ViewCost cost = costOf(found->second);
             if (!cost.valid)
                 continue;
-            std::printf("%-9s %-7s %-22s %-22s %.2f / %.2f\n", run.path.c_str(), view.name,
-                        formatSpread(cost.cpu).c_str(), formatSpread(cost.wall).c_str(), cost.emptyCpuMs,
-                        cost.emptyWallMs);
+            char empty[32];
+            std::snprintf(empty, sizeof empty, "%.2f / %.2f", cost.emptyCpuMs, cost.emptyWallMs);
+            std::printf("%-9s %-7s %-22s %-22s %-28s %.1f\n", run.path.c_str(), view.name,
+                        formatSpread(cost.cpu).c_str(), formatSpread(cost.wall).c_str(), empty, cost.gameCpuMs);
         }
     }
     std::printf("\n");
