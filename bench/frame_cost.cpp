@@ -18,13 +18,13 @@
 #include "app/game.h"
 #include "app/heap_setting.h"
 #include "scene/gl.h"
+#include "support/new_counter.h"
 #include "support/view_set.h"
 #include "world/map.h"
 
 #include <SDL.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -33,7 +33,6 @@
 #include <dirent.h>
 #include <fstream>
 #include <map>
-#include <new>
 #include <random>
 #include <spawn.h>
 #include <sstream>
@@ -46,80 +45,6 @@
 
 extern char** environ;
 
-// ---------------------------------------------------------------------------------------
-// Every operator new of the program is counted, so that a child can tell how many
-// allocations a stretch of frames made.
-
-namespace {
-std::atomic<long long> newCalls{0};
-
-void* countedNew(std::size_t size)
-{
-    newCalls.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-void* countedNewAligned(std::size_t size, std::align_val_t alignment)
-{
-    newCalls.fetch_add(1, std::memory_order_relaxed);
-    const std::size_t align = std::max(static_cast<std::size_t>(alignment), sizeof(void*));
-    void* p = nullptr;
-    if (posix_memalign(&p, align, size == 0 ? 1 : size) != 0)
-        throw std::bad_alloc();
-    return p;
-}
-}
-
-void* operator new(std::size_t size) { return countedNew(size); }
-void* operator new[](std::size_t size) { return countedNew(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    try {
-        return countedNew(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
-    try {
-        return countedNew(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new(std::size_t size, std::align_val_t alignment) { return countedNewAligned(size, alignment); }
-void* operator new[](std::size_t size, std::align_val_t alignment) { return countedNewAligned(size, alignment); }
-void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
-{
-    try {
-        return countedNewAligned(size, alignment);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
-{
-    try {
-        return countedNewAligned(size, alignment);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace {
 
@@ -400,13 +325,13 @@ long long playAndCount(Game& game, const PlayStretch& stretch, int frames)
     static uint8_t keys[SDLK_LAST] = {};
     FrameInput input;
     input.keys = keys;
-    const long long before = newCalls.load();
+    const long long before = newCallCount();
     for (int i = 0; i < frames; ++i) {
         stretch.input(i, keys, input);
         game.runFrame(Step, input);
     }
     std::memset(keys, 0, sizeof keys);
-    return newCalls.load() - before;
+    return newCallCount() - before;
 }
 
 // allocations PRESET FOLDER FRAMES

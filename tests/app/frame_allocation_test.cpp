@@ -1,12 +1,13 @@
 // Steady play allocates nothing: whole frames of the real game on the shipped tower,
 // walking, jumping, chased by an enemy, and the editor with the mouse moving, make no
-// call to operator new. Every form of operator new is replaced here by one that counts
-// while counting is on.
+// call to operator new. Every form of operator new is replaced by one that counts
+// (support/new_counter.h).
 
 #include "app/game.h"
 #include "characters/guy.h"
 #include "support/fixtures.h"
 #include "support/game_harness.h"
+#include "support/new_counter.h"
 #include "support/temp_data.h"
 #include "support/view_set.h"
 #include "world/map.h"
@@ -15,70 +16,11 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
 
-namespace {
-std::atomic<bool> counting{false};
-std::atomic<long> allocations{0};
-
-void* allocate(std::size_t size, std::size_t alignment = 0)
-{
-    if (counting.load(std::memory_order_relaxed))
-        allocations.fetch_add(1, std::memory_order_relaxed);
-    void* p = nullptr;
-    if (alignment > sizeof(void*)) {
-        if (posix_memalign(&p, alignment, size == 0 ? 1 : size) != 0)
-            p = nullptr;
-    } else {
-        p = std::malloc(size == 0 ? 1 : size);
-    }
-    if (p == nullptr)
-        throw std::bad_alloc();
-    return p;
-}
-
-void* allocateOrNull(std::size_t size, std::size_t alignment = 0) noexcept
-{
-    try {
-        return allocate(size, alignment);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-}
-
-void* operator new(std::size_t size) { return allocate(size); }
-void* operator new[](std::size_t size) { return allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocateOrNull(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return allocateOrNull(size); }
-void* operator new(std::size_t size, std::align_val_t a) { return allocate(size, static_cast<std::size_t>(a)); }
-void* operator new[](std::size_t size, std::align_val_t a) { return allocate(size, static_cast<std::size_t>(a)); }
-void* operator new(std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept
-{
-    return allocateOrNull(size, static_cast<std::size_t>(a));
-}
-void* operator new[](std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept
-{
-    return allocateOrNull(size, static_cast<std::size_t>(a));
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
 
 using namespace testing_support;
 
@@ -160,18 +102,17 @@ const Stretch Stretches[] = {
     {"the editor with the mouse moving", openEditorOverEveryLevel, sweepMouse},
 };
 
-long countedFrames(GameHarness& h, const Stretch& stretch)
+long long countedFrames(GameHarness& h, const Stretch& stretch)
 {
     stretch.prepare(h);
-    allocations = 0;
-    counting = true;
+    const long long before = newCallCount();
     for (int i = 0; i < StretchFrames; ++i) {
         stretch.drive(h, i);
         h.frame();
     }
-    counting = false;
+    const long long made = newCallCount() - before;
     h.releaseAll();
-    return allocations.load();
+    return made;
 }
 
 class FrameAllocationTest : public ::testing::TestWithParam<Preset> {
@@ -194,7 +135,7 @@ TEST_P(FrameAllocationTest, SteadyPlayAllocatesNothingPerFrame)
     for (const Stretch& stretch : Stretches) {
         // Once uncounted, so that what the driver builds on first use is built.
         countedFrames(*harness, stretch);
-        EXPECT_EQ(countedFrames(*harness, stretch), 0) << stretch.name;
+        EXPECT_EQ(countedFrames(*harness, stretch), 0LL) << stretch.name;
     }
 }
 
@@ -218,12 +159,11 @@ TEST_P(FrameAllocationTest, TheEnemyChasesThePlayerDuringTheCountedFrames)
 // would pass whatever the frames do.
 TEST(FrameAllocationCounter, SeesAnAllocation)
 {
-    allocations = 0;
-    counting = true;
+    const long long before = newCallCount();
     auto* text = new std::string(100, 'x');
-    counting = false;
+    const long long made = newCallCount() - before;
     delete text;
-    EXPECT_GE(allocations.load(), 1);
+    EXPECT_GE(made, 1);
 }
 
 std::string pathName(const ::testing::TestParamInfo<Preset>& param)
