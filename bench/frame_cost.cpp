@@ -9,7 +9,7 @@
 // program, started with an internal first argument; the parent gathers what the children
 // print and works out the ratios:
 //   - each view of the fixed view set, for both lighting paths;
-//   - growth: the start and top views over generated towers of more and wider levels;
+//   - growth: the start and top views over towers of more and wider levels;
 //   - heap churn: page faults per frame and resident memory, with and without the heap
 //     setting the game makes at start-up;
 //   - the game's own allocations per frame in steady play;
@@ -576,10 +576,11 @@ void reportViews(const Rounds& rounds, const std::string& shipped)
 
 struct TowerShape {
     const char* name;
-    int levels, width, depth; // 0 levels: the shipped tower itself
+    int levels, width, depth; // 0 levels: the shipped tower itself; 0 width: its levels over and over
 };
 const TowerShape Towers[] = {
     {"shipped", 0, 0, 0},
+    {"50 shipped", 50, 0, 0},
     {"12 x 16 x 16", 12, 16, 16},
     {"50 x 16 x 16", 50, 16, 16},
     {"12 x 40 x 40", 12, 40, 40},
@@ -702,10 +703,24 @@ public:
                 return;
         }
         std::mt19937 random(TowerSeed);
+        int shippedLevels = 0;
+        for (const std::string& name : filesIn(source))
+            shippedLevels += isLevelOrWorldFile(name) && name != "world.txt" ? 1 : 0;
         for (int k = 0; k < shape.levels; ++k) {
             char name[32];
             std::snprintf(name, sizeof name, "/level%03d.map", k);
-            if (!writeFile(data + name, generatedLevel(shape.width, shape.depth, k, random)))
+            std::string level;
+            if (shape.width > 0) {
+                level = generatedLevel(shape.width, shape.depth, k, random);
+            } else if (shippedLevels > 0) {
+                char shippedName[32];
+                std::snprintf(shippedName, sizeof shippedName, "/level%03d.map", k % shippedLevels);
+                std::ifstream in(source + shippedName, std::ios::binary);
+                std::ostringstream content;
+                content << in.rdbuf();
+                level = content.str();
+            }
+            if (!writeFile(data + name, level))
                 return;
         }
         ready = writeFile(data + "/world.txt", std::to_string(shape.levels) + "\n");
@@ -729,7 +744,8 @@ public:
 
 void reportGrowth(const Rounds& rounds, const std::string& shipped)
 {
-    std::printf("== Growth: the start and top views over bigger towers (levels x width x depth)\n");
+    std::printf("== Growth: the start and top views over bigger towers (levels x width x depth; \"50 shipped\"\n"
+                "is the shipped levels over and over, the others are generated with more holes)\n");
     std::printf("%d measured game frames per view after %d warm-up pairs; ratios to the empty frame as above;\n"
                 "the last column is the median CPU time of a game frame over the shipped tower's in the same\n"
                 "view and lighting (the game frames' own times: the empty frame's time varies more with the\n"
