@@ -48,7 +48,7 @@ extern char** environ;
 
 namespace {
 
-using testing_support::ViewSpec;
+using testing_support::NamedView;
 using testing_support::viewSet;
 
 constexpr int64_t NanosecondsPerSecond = 1000000000;
@@ -144,9 +144,9 @@ double loadAverage()
     return load;
 }
 
-const ViewSpec* viewNamed(const std::string& name)
+const NamedView* viewNamed(const std::string& name)
 {
-    for (const ViewSpec& view : viewSet()) {
+    for (const NamedView& view : viewSet()) {
         if (name == view.name)
             return &view;
     }
@@ -259,7 +259,7 @@ int childFrames(int argc, char** argv)
     if (!startGame(game, argv[2]))
         return 1;
     for (int v = 6; v < argc; ++v) {
-        const ViewSpec* view = viewNamed(argv[v]);
+        const NamedView* view = viewNamed(argv[v]);
         if (view == nullptr) {
             std::printf("error no view %s\n", argv[v]);
             return 1;
@@ -534,7 +534,7 @@ const char* const Paths[] = {"fixed", "programs"};
 std::vector<std::string> allViewNames()
 {
     std::vector<std::string> names;
-    for (const ViewSpec& view : viewSet())
+    for (const NamedView& view : viewSet())
         names.push_back(view.name);
     return names;
 }
@@ -555,7 +555,7 @@ void reportViews(const Rounds& rounds, const std::string& shipped)
         const FramesRun run = runFrames(path, shipped, true, rounds.warmUp, rounds.pairs, allViewNames());
         if (!run.ok)
             continue;
-        for (const ViewSpec& view : viewSet()) {
+        for (const NamedView& view : viewSet()) {
             const auto found = run.views.find(view.name);
             if (found == run.views.end())
                 continue;
@@ -798,7 +798,7 @@ void reportHeap(const Rounds& rounds, const std::string& shipped)
                 "memory (VmRSS) and its peak (VmHWM) at the end of the run; the median CPU time of a top view frame.\n\n",
                 ChurnFaults, rounds.heapPairs, rounds.warmUp);
     std::printf("%-12s %-9s", "heap setting", "lighting");
-    for (const ViewSpec& view : viewSet())
+    for (const NamedView& view : viewSet())
         std::printf(" %-8s", view.name);
     std::printf(" %-13s %-10s %-14s %s\n", "faults/frame", "RSS (MB)", "peak RSS (MB)", "top view frame CPU (ms)");
     std::string comparison;
@@ -811,7 +811,7 @@ void reportHeap(const Rounds& rounds, const std::string& shipped)
             std::printf("%-12s %-9s", setting ? "on" : "off", run.path.c_str());
             long faults = 0;
             size_t frames = 0;
-            for (const ViewSpec& view : viewSet()) {
+            for (const NamedView& view : viewSet()) {
                 const auto found = run.views.find(view.name);
                 if (found == run.views.end()) {
                     std::printf(" %-8s", "-");

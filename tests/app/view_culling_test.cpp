@@ -101,8 +101,8 @@ std::function<void(Game&)> previewAt(int mouseX, int mouseY, bool items, int32_t
 std::vector<View> comparisonViews()
 {
     std::vector<View> views;
-    for (const ViewSpec& spec : viewSet())
-        views.push_back({spec.name, [id = spec.id](Game& game) { setUpView(game, id); }});
+    for (const NamedView& named : viewSet())
+        views.push_back({named.name, [id = named.id](Game& game) { setUpView(game, id); }});
     const float floor = static_cast<float>(FloorHeight * ViewLevel);
     for (float yaw : {-50.0f, -25.0f, 25.0f, 50.0f})
         views.push_back({"side turned " + std::to_string(static_cast<int>(yaw)),

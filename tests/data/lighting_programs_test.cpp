@@ -52,7 +52,7 @@ std::vector<std::vector<unsigned char>> drawViews(bool formerPrograms)
     EXPECT_TRUE(h.started());
     EXPECT_FALSE(h.game().fixedFunction) << "the lighting programs did not compile";
     std::vector<std::vector<unsigned char>> pictures;
-    for (const ViewSpec& view : viewSet()) {
+    for (const NamedView& view : viewSet()) {
         setUpView(h.game(), view.id);
         h.game().render();
         pictures.push_back(readWindow(TestWindowWidth, TestWindowHeight));

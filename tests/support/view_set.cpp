@@ -71,9 +71,9 @@ void editorWithAllLevels(Game& game)
 }
 }
 
-const std::vector<ViewSpec>& viewSet()
+const std::vector<NamedView>& viewSet()
 {
-    static const std::vector<ViewSpec> views = {
+    static const std::vector<NamedView> views = {
         {ViewStart, "start"}, {ViewTop, "top"}, {ViewSide, "side"}, {ViewEditorAll, "editor"}, {ViewBelow, "below"},
     };
     return views;

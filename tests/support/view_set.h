@@ -20,13 +20,13 @@ enum ViewId {
     ViewBelow,     // a camera under the tower's floor, looking up at the levels
 };
 
-struct ViewSpec {
+struct NamedView {
     ViewId id;
     const char* name;
 };
 
 // Every view, in a fixed order.
-const std::vector<ViewSpec>& viewSet();
+const std::vector<NamedView>& viewSet();
 
 // Puts the game into the view. Views that play run whole updates at 60 frames per
 // second from a fresh start, so the same game and view always give the same scene.

@@ -77,7 +77,7 @@ protected:
 // the shipped tower must look exactly as it does with every level drawn.
 TEST_P(CoveredLevels, LeavesEveryViewOfTheShippedTowerAsItWas)
 {
-    for (const ViewSpec& view : viewSet()) {
+    for (const NamedView& view : viewSet()) {
         setUpView(game(), view.id);
         expectSamePicture(game(), view.name);
     }
