@@ -154,6 +154,7 @@ void World::render(RenderContext* ctx)
     const bool skipCovered = theGame == nullptr || theGame->renderOptions.skipCoveredLevels;
     framesUntilAsked.resize(levels.size(), 0);
     bool coverBelowEye = false; // a level below the eye has been drawn
+    const float eyeHeight = eyeInModelSpace().y; // in the World's space, asked once a frame
     coveredLevels = 0;
     for (int32_t k = levelCount() - 1; k >= 0; --k) {
         const auto slot = static_cast<size_t>(k);
@@ -163,7 +164,7 @@ void World::render(RenderContext* ctx)
             continue;
         glPushMatrix();
         glTranslatef(floor.x, floor.y, floor.z);
-        const bool belowEye = eyeInModelSpace().y > cellContents.max.y;
+        const bool belowEye = eyeHeight - floor.y > cellContents.max.y;
         bool covered = false;
         if (skipCovered && coverBelowEye && belowEye && map.children.empty()) {
             if (framesUntilAsked[slot] > 0) {

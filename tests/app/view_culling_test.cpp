@@ -4,6 +4,7 @@
 #include "scene/gl.h"
 #include "support/game_harness.h"
 #include "support/gl_window.h"
+#include "support/picture_diff.h"
 #include "support/temp_data.h"
 #include "support/view_set.h"
 #include "world/world.h"
@@ -145,20 +146,17 @@ std::string difference(const Picture& off, const Picture& on, int width)
 {
     if (off.rgb.size() != on.rgb.size())
         return "pictures of different sizes";
-    size_t differing = 0, first = 0;
-    for (size_t i = 0; i < off.rgb.size(); i += 3) {
-        if (off.rgb[i] != on.rgb[i] || off.rgb[i + 1] != on.rgb[i + 1] || off.rgb[i + 2] != on.rgb[i + 2]) {
-            if (differing++ == 0)
-                first = i;
-        }
-    }
-    if (differing == 0)
+    const PictureDiff diff = comparePictures(off.rgb, on.rgb);
+    if (diff.differingPixels == 0)
         return "";
-    const size_t pixel = first / 3;
+    const auto pixel = static_cast<size_t>(diff.firstPixel);
+    const size_t first = pixel * 3;
     char text[160];
     std::snprintf(text, sizeof text,
-                  "%zu pixels differ, the first at column %zu row %zu: (%d, %d, %d) drawn as (%d, %d, %d)", differing, pixel % static_cast<size_t>(width), pixel / static_cast<size_t>(width), off.rgb[first],
-                  off.rgb[first + 1], off.rgb[first + 2], on.rgb[first], on.rgb[first + 1], on.rgb[first + 2]);
+                  "%ld pixels differ, the first at column %zu row %zu: (%d, %d, %d) drawn as (%d, %d, %d)",
+                  diff.differingPixels, pixel % static_cast<size_t>(width), pixel / static_cast<size_t>(width),
+                  off.rgb[first], off.rgb[first + 1], off.rgb[first + 2], on.rgb[first], on.rgb[first + 1],
+                  on.rgb[first + 2]);
     return text;
 }
 

@@ -2,6 +2,7 @@
 
 // How far two pictures of the same size (RGB rows, as readWindow gives them) are apart.
 
+#include <algorithm>
 #include <cstdlib>
 #include <ostream>
 #include <vector>
