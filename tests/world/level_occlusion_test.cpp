@@ -2,13 +2,12 @@
 #include "scene/gl.h"
 #include "support/fixtures.h"
 #include "support/gl_window.h"
-#include "support/temp_data.h"
 #include "world/level_occlusion.h"
 #include "world/world.h"
+#include "world_fixture.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <ostream>
 
 using namespace testing_support;
@@ -17,31 +16,10 @@ namespace {
 
 // The boxes are as tight as the cells that draw: a level's box spans only its columns and
 // rows that hold a code, or the editor's cursor, with the meshes drawn there.
-class Boxes : public ::testing::Test {
+class Boxes : public world_tests::WorldFixture {
 protected:
-    void SetUp() override
-    {
-        ensureGlWindow();
-        writeStandardContent(dir);
-        game = std::make_unique<Game>(PresetWindowedBasic);
-        theGame = game.get();
-    }
-    void TearDown() override
-    {
-        game.reset();
-        theGame = nullptr;
-    }
-    World& build(const std::vector<std::string>& levels)
-    {
-        writeTower(dir, levels);
-        game->world = std::make_unique<World>(WorldFile);
-        return *game->world;
-    }
     // Where the centre of cell x (or z) of a grid `count` cells wide lies.
     static float centre(int cell, int count) { return (cell - count * 0.5f) * CellSize; }
-
-    TempDataDir dir;
-    std::unique_ptr<Game> game;
 };
 
 TEST_F(Boxes, SpanTheCellsThatHoldACodeWithTheMeshesDrawnThere)

@@ -4,6 +4,7 @@
 #include "support/gl_window.h"
 #include "support/temp_data.h"
 #include "tower_view.h"
+#include "world_fixture.h"
 #include "world/map.h"
 #include "world/world.h"
 
@@ -19,37 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The real World over real content files, with a Game (never started) for the state.
-class Tower : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ensureGlWindow();
-        writeStandardContent(dir);
-        game = std::make_unique<Game>(PresetWindowedBasic);
-        theGame = game.get();
-    }
-    void TearDown() override
-    {
-        game.reset();
-        theGame = nullptr;
-    }
-
-    World& build(int32_t stateAtLoad = StateGetReady)
-    {
-        game->state = stateAtLoad;
-        game->world = std::make_unique<World>(WorldFile);
-        return *game->world;
-    }
-    World& build(const std::vector<std::string>& levels, int32_t stateAtLoad = StateGetReady)
-    {
-        writeTower(dir, levels);
-        return build(stateAtLoad);
-    }
-
-    TempDataDir dir;
-    std::unique_ptr<Game> game;
-};
+using Tower = world_tests::WorldFixture;
 
 TEST_F(Tower, WorldFileGivesTheNumberOfLevels)
 {
