@@ -56,12 +56,6 @@ void drawBox(const Box& box)
 }
 }
 
-void growToMeshes(const Map::MeshList& meshes, Box& box)
-{
-    for (const auto& mesh : meshes)
-        box = unite(box, mesh->bounds);
-}
-
 Box levelBox(const Map& map, const Box& cell)
 {
     // The first and last columns and rows that can draw.

@@ -5,10 +5,6 @@
 
 #include <cstdint>
 
-// The box around a cell centre that holds every one of the meshes; `box` is grown to take
-// them in. A list without vertices leaves it as it was.
-void growToMeshes(const Map::MeshList& meshes, Box& box);
-
 // The box that holds every cell of the level that can draw anything (a code in its tile or
 // item layer, or the editor's cursor) with any of the contents of `cell` (a box around a
 // cell centre) drawn at it. The bigger the box, the more it costs to test, so empty rows

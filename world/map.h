@@ -134,3 +134,7 @@ private:
     // Reads the file into the grid; sets loadProblem and loadProblemText.
     void readFile();
 };
+
+// The box that holds every mesh of the list, each in its own space: around a cell centre,
+// what any of them drawn there can cover. Empty for a list without vertices.
+Box meshesBounds(const Map::MeshList& meshes);

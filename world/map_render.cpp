@@ -13,15 +13,6 @@ Vector3 cellCentre(const Map& map, int32_t x, int32_t z)
                    static_cast<float>((z - map.depth * 0.5) * map.cellDepth)};
 }
 
-// The box that holds every mesh of a list.
-Box meshesBounds(const Map::MeshList& meshes)
-{
-    Box box;
-    for (const auto& mesh : meshes)
-        box = unite(box, mesh->bounds);
-    return box;
-}
-
 // The span of cell centres from (x0, z0) to (x1, z1).
 Box centresBetween(const Map& map, int32_t x0, int32_t z0, int32_t x1, int32_t z1)
 {
@@ -77,6 +68,14 @@ void renderLayers(Map& map, const ViewVolume* volume, RenderContext* ctx)
     if (!map.cells.empty() && map.layerCount > LayerItems)
         renderLayer(map, LayerItems, map.itemMeshes, editing, volume, ctx);
 }
+}
+
+Box meshesBounds(const Map::MeshList& meshes)
+{
+    Box box;
+    for (const auto& mesh : meshes)
+        box = unite(box, mesh->bounds);
+    return box;
 }
 
 void Map::render(RenderContext* ctx)

@@ -76,8 +76,7 @@ World::World(const std::string& fileName) : worldFileName(fileName)
     for (const char* meshFile : ItemMeshFiles)
         itemMeshes.push_back(std::make_unique<Mesh>(meshFile));
     towerSection = std::make_unique<Mesh>(TowerSectionFile);
-    growToMeshes(tileMeshes, cellContents);
-    growToMeshes(itemMeshes, cellContents);
+    cellContents = unite(meshesBounds(tileMeshes), meshesBounds(itemMeshes));
 
     for (int32_t k = 0; k < count; ++k)
         levels.push_back(std::make_unique<Map>(levelFileName(k), k, this));
