@@ -59,6 +59,7 @@ enum LevelLoadProblem : int32_t {
     LoadProblemImpossibleSize = 3, // negative, more cells than the file holds, or beyond the largest level
     LoadProblemCutShort = 4,       // the file ends before the last cell
     LoadProblemNotANumber = 5,     // a word or an out-of-range number among the cells
+    LoadProblemExtraNumbers = 6,   // numbers left after the last cell: the header and the grid disagree
 };
 
 // One floor of the tower: a grid of cells in layers, read from and saved to its own file.
