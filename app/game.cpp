@@ -3,6 +3,7 @@
 #include "app/frame_timer.h"
 #include "assets/resource_cache.h"
 #include "characters/player.h"
+#include "editor/editor.h"
 #include "scene/camera.h"
 #include "scene/gl.h"
 #include "world/world.h"
@@ -55,6 +56,7 @@ Game::Game(Preset preset)
     lightingPrograms = settings.lightingPrograms;
     resources = std::make_unique<ResourceCache>(ResourceFolder);
     timer = std::make_unique<FrameTimer>();
+    editor = std::make_unique<Editor>(*this);
 }
 
 Game::~Game()
@@ -160,7 +162,7 @@ void Game::updateFrame(float step, const FrameInput& input)
 {
     const float dt = std::min(step, MaxFrameStep);
     if (state == StateEditor) {
-        editorStep(dt, input);
+        editor->step(dt, input);
     } else if (state != StatePaused) {
         updateScene(dt, input.keys);
         updateFollowCamera(dt, input.keys);
