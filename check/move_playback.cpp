@@ -21,9 +21,10 @@ constexpr float WalkHoldSeconds = 2.0f;
 constexpr float SettleSeconds = 20.0f;
 // Slower than this on the ground counts as at rest.
 constexpr float RestSpeed = 1.0f;
-// A run-up lasts at most this long, and Space is tried this often along it.
+// A run-up lasts at most this long; Space is tried at the last moment it can be, and this
+// much earlier, and earlier again, while the player is over the last floor cell.
 constexpr float RunUpSeconds = 2.0f;
-constexpr float RunUpJumpEvery = 0.05f;
+constexpr float RunUpJumpEvery = 0.1f;
 // An enemy's reach: from every place it gets to, it chases a player this many cells away
 // in each of the eight directions, for this long.
 constexpr int32_t ChaseCells = 3;
@@ -215,6 +216,8 @@ Motion MovePlayback::playOn(const Steering& steering, Motion motion)
     return motion;
 }
 
+// The run is played once and every take-off it offers is kept; the jumps start from the
+// last of them, the one that carries farthest, and from others further back along the run.
 std::vector<Motion> MovePlayback::runningJumps(const Vector3& from, float moveX, float moveZ, const Place& lastCell)
 {
     std::vector<Motion> jumps;
@@ -226,32 +229,35 @@ std::vector<Motion> MovePlayback::runningJumps(const Vector3& from, float moveX,
     player.onGround = true;
     const Place beyond{lastCell.level, lastCell.column + static_cast<int32_t>(moveX),
                        lastCell.row + static_cast<int32_t>(moveZ)};
-    const int32_t jumpEvery = stepsFor(RunUpJumpEvery);
-    int32_t untilJump = 0;
+    struct TakeOff {
+        GuyState state;
+        size_t runCells; // how much of the run lies behind it
+    };
+    std::vector<TakeOff> takeOffs;
     std::vector<Place> run;
+    for (int32_t i = 0; i < stepsFor(RunUpSeconds) && player.onGround; ++i) {
+        Place here{lastCell.level, 0, 0};
+        map->cellOf(player.position.x, player.position.z, here.column, here.row);
+        if (levelIndexOf(player.position.y) == lastCell.level && (here == lastCell || here == beyond))
+            takeOffs.push_back(TakeOff{stateOf(player), run.size()});
+        stage.step(player, moveX, moveZ, false);
+        Place now;
+        if (player.onGround && placeOf(player.position, now) && (run.empty() || !(run.back() == now)))
+            run.push_back(now);
+    }
+
     Steering jump;
     jump.moveX = moveX;
     jump.moveZ = moveZ;
     jump.jump = true;
     jump.holdThroughAir = true;
-    for (int32_t i = 0; i < stepsFor(RunUpSeconds) && player.onGround; ++i) {
-        Place here{lastCell.level, 0, 0};
-        map->cellOf(player.position.x, player.position.z, here.column, here.row);
-        if (levelIndexOf(player.position.y) == lastCell.level && (here == lastCell || here == beyond)) {
-            if (untilJump == 0) {
-                const GuyState before = stateOf(player);
-                Motion motion;
-                motion.path = run;
-                jumps.push_back(playOn(jump, std::move(motion)));
-                restore(player, before);
-                untilJump = jumpEvery;
-            }
-            --untilJump;
-        }
-        stage.step(player, moveX, moveZ, false);
-        Place now;
-        if (player.onGround && placeOf(player.position, now) && (run.empty() || !(run.back() == now)))
-            run.push_back(now);
+    const auto jumpEvery = static_cast<size_t>(stepsFor(RunUpJumpEvery));
+    for (size_t back = 0; back < takeOffs.size(); back += jumpEvery) {
+        const TakeOff& takeOff = takeOffs[takeOffs.size() - 1 - back];
+        restore(player, takeOff.state);
+        Motion motion;
+        motion.path.assign(run.begin(), run.begin() + static_cast<std::ptrdiff_t>(takeOff.runCells));
+        jumps.push_back(playOn(jump, std::move(motion)));
     }
     return jumps;
 }

@@ -74,9 +74,9 @@ public:
     // until it comes to rest, dies, or has not come to rest after a long while.
     Motion play(const Vector3& from, bool standing, const Steering& steering);
     // Running jumps: from rest at `from` the player runs holding (moveX, moveZ) and presses
-    // Space at run-up times a few hundredths of a second apart while its centre is over
-    // lastCell or, still standing, just beyond it; each jump holds the direction until it
-    // lands. One motion per jump, its path starting with the run-up.
+    // Space at the last moment it still stands, and at run-up times a tenth of a second
+    // apart before it while its centre is over lastCell or just beyond it; each jump holds
+    // the direction until it lands. One motion per jump, its path starting with the run-up.
     std::vector<Motion> runningJumps(const Vector3& from, float moveX, float moveZ, const Place& lastCell);
 
     // The seconds an enemy placed at enemyAt (as a level load places it) takes to catch a
