@@ -47,13 +47,7 @@ void Game::handleKey(int32_t key, int32_t modifiers)
 
 void Game::placePlayer(const Vector3& where)
 {
-    player->position = where;
-    player->velocity = Vector3{};
-    player->onGround = false;
-    player->jumpCount = 0;
-    player->jumpRequested = false;
-    player->moveX = 0.0f;
-    player->moveZ = 0.0f;
+    player->placeAt(where);
 }
 
 // Space after death: back to the last save point, with its level and those above fresh.

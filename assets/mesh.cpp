@@ -57,6 +57,9 @@ Box positionBounds(const std::vector<float>& vertices)
 
 Mesh::Mesh(const std::string& fileName)
 {
+    // No file at all: a body that is moved but never drawn, such as the tower check's.
+    if (fileName.empty())
+        return;
     std::ifstream file(fileName);
     if (file) {
         int32_t count = 0;

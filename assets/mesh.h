@@ -15,6 +15,7 @@ public:
     static constexpr int FloatsPerVertex = 8;
     static constexpr int FloatsPerTriangle = 3 * FloatsPerVertex;
 
+    // An empty file name gives an empty mesh without a word.
     explicit Mesh(const std::string& fileName);
     ~Mesh() override;
 

@@ -16,7 +16,9 @@ float clampUnit(float v)
 }
 }
 
-Enemy::Enemy() : Guy("data/evilguy.msh")
+const char* const EnemyMeshFile = "data/evilguy.msh";
+
+Enemy::Enemy(const std::string& meshFile) : Guy(meshFile)
 {
     speed = EnemySpeed;
     solidWhileDying = 1;

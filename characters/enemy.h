@@ -4,6 +4,8 @@
 
 class Map;
 
+extern const char* const EnemyMeshFile;
+
 // Steering speed of an enemy: a little faster than the player.
 constexpr float EnemySpeed = 320.0f;
 // The player is caught closer than this (height difference included).
@@ -21,7 +23,8 @@ constexpr Vector3 CatchFling{-500.0f, 2500.0f, 300.0f};
 // A computer-steered character that chases the player on its own level.
 class Enemy : public Guy {
 public:
-    Enemy();
+    // The tower check's enemies, never drawn, are built from no mesh file at all.
+    explicit Enemy(const std::string& meshFile = EnemyMeshFile);
     void update(const FrameContext* ctx) override;
 
 private:

@@ -48,6 +48,17 @@ Guy::Guy(const std::string& meshFile) : Mesh(meshFile) {}
 
 Guy::~Guy() = default;
 
+void Guy::placeAt(const Vector3& where)
+{
+    position = where;
+    velocity = Vector3{};
+    onGround = false;
+    jumpCount = 0;
+    jumpRequested = false;
+    moveX = 0.0f;
+    moveZ = 0.0f;
+}
+
 void Guy::update(const FrameContext* ctx)
 {
     const float dt = ctx->dt;
@@ -59,7 +70,7 @@ void Guy::update(const FrameContext* ctx)
     applyGravity(dt);
     jump(tile, item);
     Vector3 next = move(dt);
-    touchFloor(world, next);
+    touchFloor(ctx->game, world, next);
     position = next;
     turnToHeading(dt);
 
@@ -141,10 +152,11 @@ Vector3 Guy::move(float dt) const
 }
 
 // Floors are one-way: only a downward crossing of a floor can land a character, and a
-// dying player falls through them all.
-void Guy::touchFloor(const World* world, Vector3& next)
+// dying player falls through them all. The state is the live one of the game the step
+// runs in: the running game, or the tower check's own.
+void Guy::touchFloor(const Game* game, const World* world, Vector3& next)
 {
-    if (theGame != nullptr && theGame->state == StateDying && solidWhileDying == 0)
+    if (game != nullptr && game->state == StateDying && solidWhileDying == 0)
         return;
     if (onGround) {
         const Map* level = levelAt(world, levelIndexOf(next.y));

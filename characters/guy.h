@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+class Game;
 class Map;
 class World;
 
@@ -44,6 +45,9 @@ public:
 
     // One physics step: probe, steer, vertical speed, jump, move, floor contact, heading.
     void update(const FrameContext* ctx) override;
+    // At rest in the air at where, with no steering and no jump used: the start of a life,
+    // and of every move the tower check plays out. The heading stays as it was.
+    void placeAt(const Vector3& where);
 
     Vector3 velocity;             // units per second
     float speed = 0.0f;           // steering speed, set by the derived class
@@ -60,6 +64,6 @@ private:
     void applyGravity(float dt);
     void jump(int32_t tile, int32_t item);
     Vector3 move(float dt) const;
-    void touchFloor(const World* world, Vector3& next);
+    void touchFloor(const Game* game, const World* world, Vector3& next);
     void turnToHeading(float dt);
 };

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+const char* const PlayerMeshFile = "data/blobbyguy.msh";
 const char* const SaveTileMessage = "SAVE POINT - IF YOU DIE YOU'LL RESTART HERE";
 const char* const JumpBoosterMessage = "JUMP BOOSTER - PRESS SPACE TO JUMP TO NEXT LEVEL";
 
@@ -24,7 +25,7 @@ float clampUnit(float v)
 
 }
 
-Player::Player() : Guy("data/blobbyguy.msh")
+Player::Player(const std::string& meshFile) : Guy(meshFile)
 {
     speed = PlayerSpeed;
     solidWhileDying = 0;

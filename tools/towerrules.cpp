@@ -2,7 +2,7 @@
 
 #include "contentmeshes.h"
 
-#include "characters/tower_check.h"
+#include "check/tower_reader.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -16,6 +16,16 @@ bool isDigit(int c)
 
 int32_t readLevelCount(std::istream& in, const std::string& fileName)
 {
+    std::string problem;
+    const int32_t count = readLevelCountKeepingProblem(in, problem);
+    if (!problem.empty())
+        std::cerr << fileName << ": " << problem << "\n";
+    return count;
+}
+
+int32_t readLevelCountKeepingProblem(std::istream& in, std::string& problem)
+{
+    problem.clear();
     // The digits are read one by one rather than extracted as an int: an extraction fails
     // on a count beyond the int range, and such a count must be cut like any other.
     in >> std::ws;
@@ -38,8 +48,7 @@ int32_t readLevelCount(std::istream& in, const std::string& fileName)
     if (negative || count == 0)
         return 0;
     if (count > MaxLevels) {
-        std::cerr << fileName << ": " << digits << " levels is more than a tower can hold; loading the first "
-                  << MaxLevels << "\n";
+        problem = digits + " levels is more than a tower can hold; loading the first " + std::to_string(MaxLevels);
         return MaxLevels;
     }
     return static_cast<int32_t>(count);

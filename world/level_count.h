@@ -13,3 +13,6 @@ constexpr int32_t MaxLevels = 10000;
 // MaxLevels, however many digits it has, is cut to MaxLevels with a line on standard error
 // naming fileName.
 int32_t readLevelCount(std::istream& in, const std::string& fileName);
+// The same, with the line it would say (without the file name) given back in problem
+// instead, empty when the count needed no cut.
+int32_t readLevelCountKeepingProblem(std::istream& in, std::string& problem);

@@ -42,8 +42,8 @@ void Map::load()
 {
     readFile();
     unsavedEdits = false;
-    // A grid without cells has no markers.
-    if (!cells.empty())
+    // A grid without cells has no markers; a tower read for checking keeps them.
+    if (!cells.empty() && !(world != nullptr && world->reading == WorldLevelsOnly))
         spawnEnemies(*this);
 }
 
@@ -56,7 +56,8 @@ void Map::readFile()
     auto problem = [this](LevelLoadProblem what, const std::string& text, const char* consequence) {
         loadProblem = what;
         loadProblemText = text;
-        std::cerr << fileName << ": " << text << "; " << consequence << "\n";
+        if (world == nullptr || world->reading != WorldLevelsOnly)
+            std::cerr << fileName << ": " << text << "; " << consequence << "\n";
     };
     constexpr const char* LeftEmpty = "level left empty";
 

@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 
 namespace {
 const char* const TileMeshFiles[] = {
@@ -19,6 +21,8 @@ const char* const TileMeshFiles[] = {
 };
 const char* const ItemMeshFiles[] = {"data/jump.msh", "data/evilguy.msh", "data/savep.msh"};
 const char* const TowerSectionFile = "data/towersection.msh";
+// The folder every path of the game's content starts with.
+const char* const ContentFolder = "data/";
 
 // The tower's sections are drawn at the same heights however many levels there are.
 constexpr int TowerBottom = -6000;
@@ -65,11 +69,33 @@ std::string World::levelFileName(int32_t k)
     return name;
 }
 
-World::World(const std::string& fileName) : worldFileName(fileName)
+std::vector<std::string> World::meshFileNames()
+{
+    std::vector<std::string> names(std::begin(TileMeshFiles), std::end(TileMeshFiles));
+    names.insert(names.end(), std::begin(ItemMeshFiles), std::end(ItemMeshFiles));
+    names.push_back(TowerSectionFile);
+    return names;
+}
+
+std::string World::levelFileBeside(const std::string& worldFile, int32_t k)
+{
+    const std::string name = levelFileName(k).substr(std::strlen(ContentFolder));
+    const size_t slash = worldFile.find_last_of('/');
+    return slash == std::string::npos ? name : worldFile.substr(0, slash + 1) + name;
+}
+
+World::World(const std::string& fileName, int32_t readingFor) : worldFileName(fileName), reading(readingFor)
 {
     std::ifstream file(fileName);
-    const int32_t count = readLevelCount(file, fileName);
+    const int32_t count = readLevelCountKeepingProblem(file, levelCountProblem);
     file.close();
+    if (reading == WorldLevelsOnly) {
+        for (int32_t k = 0; k < count; ++k)
+            levels.push_back(std::make_unique<Map>(levelFileBeside(fileName, k), k, this));
+        return;
+    }
+    if (!levelCountProblem.empty())
+        std::cerr << fileName << ": " << levelCountProblem << "\n";
 
     for (const char* meshFile : TileMeshFiles)
         tileMeshes.push_back(std::make_unique<Mesh>(meshFile));

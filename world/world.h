@@ -13,12 +13,19 @@
 class Mesh;
 class ViewVolume;
 
+// What a World is read for.
+enum WorldReading : int32_t {
+    WorldForPlay = 0,    // levels and meshes from data/, enemies spawned outside the editor, problems said on standard error
+    WorldLevelsOnly = 1, // the levels alone, from the world file's folder, enemy markers kept in the grids as the
+                         // editor keeps them, problems kept in the levels and here: what the tower check reads
+};
+
 // The tower: the levels stacked FloorHeight apart, the meshes they share, and, as
 // children, the enemies of every level.
 class World : public Object {
 public:
     // Reads the level count from the world file, loads the shared meshes, then every level.
-    explicit World(const std::string& fileName);
+    explicit World(const std::string& fileName, int32_t readingFor = WorldForPlay);
     ~World() override;
 
     // Reads every level from first to the top back from its file.
@@ -40,6 +47,10 @@ public:
 
     // Path of level k's file: "data/level%03d.map".
     static std::string levelFileName(int32_t k);
+    // The mesh files a World for play loads, in the order it loads them.
+    static std::vector<std::string> meshFileNames();
+    // Path of level k's file in the folder of the world file worldFile.
+    static std::string levelFileBeside(const std::string& worldFile, int32_t k);
 
     std::vector<std::unique_ptr<Map>> levels;
     Map::MeshList tileMeshes; // entry k - 1 draws tile code k
@@ -50,6 +61,8 @@ public:
     std::vector<int32_t> framesUntilAsked; // by level: frames it is drawn without asking, having shown when last asked
     int32_t coveredLevels = 0;   // levels left out of the last frame because those above covered them
     std::string worldFileName;
+    int32_t reading = WorldForPlay; // a WorldReading
+    std::string levelCountProblem;  // why the world file's count was cut; empty when it was not
 
 private:
     // Level k at its floor; volume, in world coordinates, may be null.

@@ -6,15 +6,15 @@
 
 // What a finding of the tower check is about.
 enum CheckKind : int32_t {
-    CheckFile,     // a file the game reads is missing or unreadable
+    CheckFile,     // a file the game reads is missing, unreadable or damaged
     CheckBooster,  // a booster whose jump does not land on steady floor one level up
-    CheckSaveTile, // a save place (save tiles joined at their edges) that holds no save point
+    CheckSaveTile, // a save tile that carries no save point of its own
     CheckNoWayUp,  // floor the player can get to from which no booster can be reached
-    CheckEnemy,    // an enemy and the cells it can reach
+    CheckEnemy,    // an enemy: where it can reach, and whether it catches a player who lands or restarts
     CheckClimb,    // whether the top level can be reached from the start, and the route
 };
 
-// One line of the report.
+// One line of the report. The level and cell say where to look (the editor marks that cell).
 struct CheckFinding {
     CheckKind kind = CheckFile;
     bool problem = true; // false: said for the designer's information only
@@ -31,6 +31,7 @@ struct TowerCheck {
 
     int32_t problemCount() const;
     bool sound() const { return readable && problemCount() == 0; }
+    void add(CheckKind kind, bool problem, int32_t level, int32_t column, int32_t row, std::string text);
 };
 
 // Exit status of vertigon-check for a report.
@@ -39,13 +40,8 @@ constexpr int CheckExitProblems = 1;
 constexpr int CheckExitUnreadable = 2;
 int checkExitStatus(const TowerCheck& check);
 
-// Reads the tower in folder as the game reads its data/ folder (the world file, every
-// level file and the meshes, with the game's own loaders), then checks it: the files,
-// every booster's jump, the save places, the floor the player can get to, the enemies'
-// reach and the climb from the game's start position to the top level. Characters are
-// moved with the game's own physics step at 60 frames per second. The folder is only
-// ever used as a path. Runs with no window and leaves the running game, if any, alone.
-TowerCheck checkTowerFolder(const std::string& folder);
-
 // "level 3 cell (4, 5): " (or "level 3: ") and the finding's text.
 std::string describeFinding(const CheckFinding& finding);
+
+// "(4, 5)": a cell as the report names it, column first.
+std::string cellText(int32_t column, int32_t row);

@@ -1,0 +1,227 @@
+#include "check/climb_graph.h"
+
+#include "world/map.h"
+#include "world/world.h"
+
+namespace {
+// The eight directions every move is tried in.
+struct Direction {
+    int32_t dx;
+    int32_t dz;
+};
+constexpr Direction Directions[] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
+// A jump from standing covers a little over two cells and a running one a little over
+// three: beyond these only floor as far as the eye goes, and the jump ends where a walk can.
+constexpr int32_t StandingJumpCells = 3;
+constexpr int32_t RunningJumpCells = 4;
+// A run-up starts this many cells before the last floor cell, or where the floor ends
+// behind it: enough to reach full speed.
+constexpr int32_t RunUpCells = 3;
+}
+
+ClimbGraph::ClimbGraph(MovePlayback& moves) : playback(moves) {}
+
+int32_t ClimbGraph::topLevel() const
+{
+    return playback.tower().levelCount() - 1;
+}
+
+int32_t ClimbGraph::nodeFor(const Place& place)
+{
+    const auto found = nodeIndex.find(place);
+    if (found != nodeIndex.end())
+        return found->second;
+    const auto index = static_cast<int32_t>(nodes.size());
+    ClimbNode node;
+    node.place = place;
+    nodes.push_back(node);
+    nodeIndex.emplace(place, index);
+    return index;
+}
+
+const Motion& ClimbGraph::boosterJump(const Place& booster)
+{
+    const auto found = jumps.find(booster);
+    if (found != jumps.end())
+        return found->second;
+    Steering steering;
+    steering.jump = true;
+    const Motion motion =
+        playback.play(centreOf(*playback.mapOf(booster.level), booster.column, booster.row), true, steering);
+    return jumps.emplace(booster, motion).first->second;
+}
+
+// A booster's jump, and a walk that ends in a slide on ice or a ride on a conveyor, end
+// where the player has no say: it lands there. Other walks and jumps it could have
+// stopped short of or aimed elsewhere.
+void ClimbGraph::addMove(int32_t from, const Motion& motion, int32_t kind)
+{
+    const bool booster = kind == MoveBooster;
+    Place rest;
+    if (motion.end != MotionRest || !playback.placeOf(motion.position, rest))
+        return;
+    const int32_t to = nodeFor(rest); // may grow the node list
+    if (to == from)
+        return;
+    // Leaving ice is up to the player; getting onto it, or onto a conveyor, commits it.
+    const Place start = nodes[static_cast<size_t>(from)].place;
+    bool carried = false;
+    for (const Place& p : kind == MoveWalk ? motion.path : std::vector<Place>{}) {
+        const Map* map = playback.mapOf(p.level);
+        carried = carried || (!(p == start) && map != nullptr && !isSteady(tileOf(*map, p.column, p.row)));
+    }
+    ClimbNode& node = nodes[static_cast<size_t>(to)];
+    // Carried off its level the player lands too, though only a route through there makes it
+    // land there every time.
+    const bool dropped = carried && rest.level != start.level;
+    if ((booster || (carried && !dropped)) && !node.lands) {
+        node.lands = true;
+        if (!node.restarts)
+            node.arrival = motion.position;
+    } else if (dropped && !node.lands && !node.landsOnRoute) {
+        node.landsOnRoute = true;
+        if (!node.restarts)
+            node.arrival = motion.position;
+    }
+    nodes[static_cast<size_t>(from)].moves.push_back(ClimbMove{to, booster, motion.path});
+}
+
+bool ClimbGraph::unsteadyAhead(const Map& map, const Place& here, int32_t dx, int32_t dz, int32_t cells) const
+{
+    for (int32_t k = 1; k <= cells; ++k) {
+        const int32_t c = here.column + k * dx, r = here.row + k * dz;
+        // Diagonally the foot circle also crosses the cells beside the diagonal.
+        if (!isSteady(tileOf(map, c, r)) || !isSteady(tileOf(map, c - dx, r)) || !isSteady(tileOf(map, c, r - dz)))
+            return true;
+    }
+    return false;
+}
+
+// Running jumps toward an edge start from the node itself only when it is the last floor
+// cell before it: the run-up starts a few cells back along the floor.
+void ClimbGraph::addRunningJumps(int32_t node, int32_t dx, int32_t dz)
+{
+    const Place here = nodes[static_cast<size_t>(node)].place;
+    const Map& map = *playback.mapOf(here.level);
+    if (!isSteady(tileOf(map, here.column + dx, here.row + dz)) &&
+        unsteadyAhead(map, here, dx, dz, RunningJumpCells)) {
+        bool landing = false; // some tile beyond the edge to land on
+        for (int32_t k = 2; k <= RunningJumpCells; ++k)
+            landing = landing || tileOf(map, here.column + k * dx, here.row + k * dz) > TileNone;
+        if (!landing)
+            return;
+        Place start = here;
+        for (int32_t k = 1; k <= RunUpCells; ++k) {
+            const Place back{here.level, here.column - k * dx, here.row - k * dz};
+            if (!isSteady(tileOf(map, back.column, back.row)))
+                break;
+            start = back;
+        }
+        const std::vector<Motion> runs = playback.runningJumps(centreOf(map, start.column, start.row),
+                                                               static_cast<float>(dx), static_cast<float>(dz), here);
+        for (const Motion& motion : runs)
+            addMove(node, motion, MoveJump);
+    }
+}
+
+void ClimbGraph::explore(int32_t node)
+{
+    const Place here = nodes[static_cast<size_t>(node)].place;
+    const Map& map = *playback.mapOf(here.level);
+    const int32_t tile = tileOf(map, here.column, here.row);
+    const Vector3 centre = centreOf(map, here.column, here.row);
+    if (isSteady(tile)) {
+        for (const Direction& d : Directions) {
+            const Place target{here.level, here.column + d.dx, here.row + d.dz};
+            // From steady floor to steady floor a walk simply arrives.
+            if (isSteady(tileOf(map, target.column, target.row))) {
+                const int32_t to = nodeFor(target); // may grow the node list
+                nodes[static_cast<size_t>(node)].moves.push_back(ClimbMove{to, false, {here, target}});
+                continue;
+            }
+            Steering steering;
+            steering.moveX = static_cast<float>(d.dx);
+            steering.moveZ = static_cast<float>(d.dz);
+            steering.hasTarget = true;
+            steering.target = target;
+            addMove(node, playback.play(centre, true, steering), MoveWalk);
+        }
+    }
+    // Jumps, steering through the air: over gaps, and the only way off ice for a player
+    // that has come to rest on it. On a booster every jump is the booster's.
+    const bool booster = itemOf(map, here.column, here.row) == ItemJump;
+    if (tile > TileNone && tile != TileMagnet && !booster) {
+        for (const Direction& d : Directions) {
+            if (isSteady(tile) && !unsteadyAhead(map, here, d.dx, d.dz, StandingJumpCells))
+                continue;
+            Steering steering;
+            steering.moveX = static_cast<float>(d.dx);
+            steering.moveZ = static_cast<float>(d.dz);
+            steering.jump = true;
+            steering.holdThroughAir = true;
+            addMove(node, playback.play(centre, true, steering), MoveJump);
+            if (isSteady(tile))
+                addRunningJumps(node, d.dx, d.dz);
+        }
+    }
+    if (booster)
+        addMove(node, boosterJump(here), MoveBooster);
+}
+
+void ClimbGraph::exploreFromStart()
+{
+    if (playback.tower().levelCount() == 0) {
+        startFailure = "the tower has no levels: the player falls from the start until it dies";
+        return;
+    }
+    const Motion start = playback.play(MoveStage::startPosition(), false, Steering{});
+    Place rest;
+    if (start.end == MotionDead || (start.end == MotionRest && !playback.placeOf(start.position, rest))) {
+        startFailure = "nothing catches the player at the start: it falls out of the tower";
+        return;
+    }
+    if (start.end != MotionRest) {
+        startFailure = "the player never comes to rest after the start";
+        return;
+    }
+    startNode = nodeFor(rest);
+    nodes[static_cast<size_t>(startNode)].lands = true;
+    nodes[static_cast<size_t>(startNode)].arrival = start.position;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const auto node = static_cast<int32_t>(i);
+        // A save point taken here brings the next life back here.
+        const Place p = nodes[i].place;
+        if (itemOf(*playback.mapOf(p.level), p.column, p.row) == ItemSavePoint) {
+            nodes[i].restarts = true;
+            nodes[i].arrival = centreOf(*playback.mapOf(p.level), p.column, p.row);
+        }
+        if (p.level == topLevel()) {
+            if (goalNode < 0)
+                goalNode = node;
+            continue;
+        }
+        explore(node);
+        for (size_t m = 0; m < nodes[i].moves.size(); ++m) {
+            ClimbNode& next = nodes[static_cast<size_t>(nodes[i].moves[m].to)];
+            if (next.parent < 0 && nodes[i].moves[m].to != startNode) {
+                next.parent = node;
+                next.parentMove = static_cast<int32_t>(m);
+            }
+        }
+    }
+}
+
+std::set<Place> ClimbGraph::routeCells() const
+{
+    std::set<Place> cells;
+    for (int32_t n = goalNode; n >= 0; n = nodes[static_cast<size_t>(n)].parent) {
+        const ClimbNode& node = nodes[static_cast<size_t>(n)];
+        cells.insert(node.place);
+        if (node.parent >= 0) {
+            const ClimbMove& move =
+                nodes[static_cast<size_t>(node.parent)].moves[static_cast<size_t>(node.parentMove)];
+            cells.insert(move.path.begin(), move.path.end());
+        }
+    }
+    return cells;
+}

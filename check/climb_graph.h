@@ -1,0 +1,71 @@
+#pragma once
+
+#include "check/move_playback.h"
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+// One move from a place where the player rests to the next.
+struct ClimbMove {
+    int32_t to = -1;         // the node it ends at
+    bool booster = false;    // a booster's jump
+    std::vector<Place> path; // the cells it crosses on the ground
+};
+
+// A place where the player can come to rest, and the moves from it.
+struct ClimbNode {
+    Place place;
+    std::vector<ClimbMove> moves;
+    int32_t parent = -1;     // the node the first route here came from
+    int32_t parentMove = -1; // and its move
+    bool lands = false;      // the player arrives here without a say: from the start, a booster, a slide or a ride
+    bool landsOnRoute = false; // a slide or ride off another level ends here: it lands here when the route does
+    bool restarts = false;   // a save point: a death brings the player back here
+    Vector3 arrival;         // where it first came to rest here (lands or restarts)
+};
+
+// Every place the player can get to from the game's start, and how. From each place it
+// walks one cell in each of eight directions and lets go (onto ice it slides, onto a
+// conveyor it rides, off an edge it falls), jumps standing in each direction holding the
+// key until it lands, makes running jumps toward every edge it can run at, and jumps on
+// boosters. Routes that need a key let go or turned in mid-move are not tried.
+class ClimbGraph {
+public:
+    explicit ClimbGraph(MovePlayback& playback);
+
+    // Follows the player from the start position breadth first, so the first route found
+    // to the top level is one of the fewest moves.
+    void exploreFromStart();
+    // The jump from a booster, standing still on its centre, played out once and kept.
+    const Motion& boosterJump(const Place& booster);
+    // The cells of the route found to the top, empty when there is none.
+    std::set<Place> routeCells() const;
+    int32_t topLevel() const;
+
+    std::vector<ClimbNode> nodes;
+    int32_t startNode = -1;   // where the first fall from the start comes to rest; -1 when it does not
+    int32_t goalNode = -1;    // the first node found on the top level; -1 when none was
+    std::string startFailure; // why there is no start node
+
+private:
+    int32_t nodeFor(const Place& place);
+    void explore(int32_t node);
+    // How a move was made.
+    enum MoveKind : int32_t {
+        MoveWalk,    // a key held and let go
+        MoveJump,    // Space, standing or running
+        MoveBooster, // Space on a booster
+    };
+    void addMove(int32_t from, const Motion& motion, int32_t kind);
+    // Whether some cell within `cells` ahead of here along (dx, dz) is not steady floor,
+    // so a jump that way may end somewhere a walk does not.
+    bool unsteadyAhead(const Map& map, const Place& here, int32_t dx, int32_t dz, int32_t cells) const;
+    void addRunningJumps(int32_t node, int32_t dx, int32_t dz);
+
+    MovePlayback& playback;
+    std::map<Place, Motion> jumps;
+    std::map<Place, int32_t> nodeIndex;
+};

@@ -1,0 +1,304 @@
+#include "check/tower_rules.h"
+
+#include "check/climb_graph.h"
+#include "characters/enemy.h"
+#include "world/map.h"
+#include "world/world.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+// An enemy that catches a player this soon after it lands or restarts makes a loop of deaths.
+constexpr float LandingCatchSeconds = 2.0f;
+// Farther from a landing than an enemy ridden at a conveyor's speed gets in that time, it
+// cannot catch the player there.
+constexpr float LandingReach = LandingCatchSeconds * ConveyorSpeed + CatchDistance;
+
+std::string levelText(int32_t level)
+{
+    return "level " + std::to_string(level);
+}
+
+std::string placeText(const Place& p)
+{
+    return cellText(p.column, p.row);
+}
+
+std::string secondsText(float seconds)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f s", static_cast<double>(seconds));
+    return text;
+}
+
+// Whatever went wrong reading the tower's files, in the loaders' own words.
+void reportLoadProblems(const World& world, TowerCheck& check)
+{
+    if (!world.levelCountProblem.empty())
+        check.add(CheckFile, true, -1, -1, -1, world.worldFileName + ": " + world.levelCountProblem);
+    for (int32_t k = 0; k < world.levelCount(); ++k) {
+        const Map& map = *world.level(k);
+        if (map.loadProblem == LoadProblemNone)
+            continue;
+        check.add(CheckFile, true, k, -1, -1,
+                  map.fileName + ": " + map.loadProblemText + (map.cells.empty() ? "; level left empty" : ""));
+    }
+}
+
+void checkBoosters(MovePlayback& playback, ClimbGraph& graph, TowerCheck& check)
+{
+    const World& world = playback.tower();
+    for (int32_t k = 0; k < world.levelCount(); ++k) {
+        const Map& map = *world.level(k);
+        for (int32_t row = 0; row < map.depth; ++row) {
+            for (int32_t column = 0; column < map.width; ++column) {
+                if (itemOf(map, column, row) != ItemJump)
+                    continue;
+                const Place booster{k, column, row};
+                const int32_t tile = tileOf(map, column, row);
+                const Motion& jump = graph.boosterJump(booster);
+                std::string text;
+                Place landing;
+                const bool landedSomewhere = jump.landed && playback.placeOf(jump.landing, landing);
+                if (!jump.landed && jump.end == MotionRest) {
+                    text = tile == TileMagnet ? "booster on a magnet: no jump can be made from it"
+                                              : "booster whose jump does not leave the floor";
+                } else if (!landedSomewhere) {
+                    text = "booster jump lands nowhere: the player falls out of the tower";
+                } else if (k == graph.topLevel()) {
+                    text = "booster jump lands nowhere: there is no level above, the player falls back to level " +
+                           std::to_string(landing.level) + " at " + placeText(landing);
+                } else if (landing.level <= k) {
+                    const Map& above = *world.level(k + 1);
+                    int32_t c = 0, r = 0;
+                    const Vector3 centre = centreOf(map, column, row);
+                    above.cellOf(centre.x, centre.z, c, r);
+                    text = "booster jump lands in a hole " +
+                           (above.cells.empty() ? "(level " + std::to_string(k + 1) + " has no floor)"
+                                                : "at " + cellText(c, r) + " of level " + std::to_string(k + 1)) +
+                           " and falls back to level " + std::to_string(landing.level) + " at " + placeText(landing);
+                } else {
+                    const Map& above = *world.level(landing.level);
+                    int32_t c = 0, r = 0;
+                    above.cellOf(jump.landing.x, jump.landing.z, c, r);
+                    const int32_t under = tileOf(above, c, r);
+                    if (under <= TileNone)
+                        text = "booster jump lands at the edge of a hole at " + cellText(c, r) + " of level " +
+                               std::to_string(landing.level);
+                    else if (!isSteady(under))
+                        text = "booster jump lands on " + tileName(under) + " at " + cellText(c, r) + " of level " +
+                               std::to_string(landing.level);
+                }
+                if (!text.empty())
+                    check.add(CheckBooster, true, k, column, row, text);
+            }
+        }
+    }
+}
+
+// Every save tile shows the restart message, and only a save point item sets the restart
+// place, so every save tile must carry one of its own.
+void checkSaveTiles(const World& world, TowerCheck& check)
+{
+    for (int32_t k = 0; k < world.levelCount(); ++k) {
+        const Map& map = *world.level(k);
+        for (int32_t row = 0; row < map.depth; ++row) {
+            for (int32_t column = 0; column < map.width; ++column) {
+                if (tileOf(map, column, row) == TileSave && itemOf(map, column, row) != ItemSavePoint)
+                    check.add(CheckSaveTile, true, k, column, row,
+                              "save tile with no save point of its own: its message promises a restart here, but "
+                              "the game restarts the player at the last save point taken");
+            }
+        }
+    }
+}
+
+// Floor the player can get to from the start must lead to a booster up, or be the top.
+void checkFloorLeadsUp(MovePlayback& playback, const ClimbGraph& graph, TowerCheck& check)
+{
+    const std::vector<ClimbNode>& nodes = graph.nodes;
+    std::vector<bool> leadsUp(nodes.size(), false);
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        if (nodes[i].place.level == graph.topLevel())
+            leadsUp[i] = true;
+        for (const ClimbMove& move : nodes[i].moves) {
+            if (move.booster && nodes[static_cast<size_t>(move.to)].place.level > nodes[i].place.level)
+                leadsUp[i] = true;
+        }
+    }
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (size_t i = 0; i < nodes.size(); ++i) {
+            if (leadsUp[i])
+                continue;
+            for (const ClimbMove& move : nodes[i].moves) {
+                if (leadsUp[static_cast<size_t>(move.to)]) {
+                    leadsUp[i] = true;
+                    changed = true;
+                    break;
+                }
+            }
+        }
+    }
+    std::vector<size_t> stuck;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        if (!leadsUp[i])
+            stuck.push_back(i);
+    }
+    std::sort(stuck.begin(), stuck.end(), [&nodes](size_t a, size_t b) { return nodes[a].place < nodes[b].place; });
+    for (const size_t i : stuck) {
+        const Place& p = nodes[i].place;
+        const int32_t tile = tileOf(*playback.mapOf(p.level), p.column, p.row);
+        check.add(CheckNoWayUp, true, p.level, p.column, p.row,
+                  isSteady(tile) ? "no booster can be reached from this floor"
+                                 : "the player comes to rest on " + tileName(tile) +
+                                       " here and cannot steer off it: no booster can be reached");
+    }
+}
+
+// An enemy stands where its level's load puts it: on its marker, or, spawned already,
+// where it is now.
+std::vector<Vector3> enemiesOf(const Map& map)
+{
+    std::vector<Vector3> spawns;
+    for (int32_t column = 0; column < map.width; ++column) {
+        for (int32_t row = 0; row < map.depth; ++row) {
+            if (itemOf(map, column, row) == ItemEnemy)
+                spawns.push_back(centreOf(map, column, row));
+        }
+    }
+    for (const auto& enemy : map.enemies)
+        spawns.push_back(enemy->position);
+    return spawns;
+}
+
+// An enemy that catches the player soon after it lands or restarts kills it again and
+// again; one that only guards the route can be dodged, and is said for information.
+void checkEnemies(MovePlayback& playback, const ClimbGraph& graph, TowerCheck& check)
+{
+    const std::set<Place> route = graph.routeCells();
+    const World& world = playback.tower();
+    for (int32_t k = 0; k < world.levelCount(); ++k) {
+        const Map& map = *world.level(k);
+        for (const Vector3& spawn : enemiesOf(map)) {
+            int32_t column = 0, row = 0;
+            map.cellOf(spawn.x, spawn.z, column, row);
+            if (tileOf(map, column, row) <= TileNone) {
+                // Played out as the player would fall from there; an enemy falls the same way.
+                const Motion fall = playback.play(spawn, false, Steering{});
+                Place rest;
+                const bool caught = fall.end == MotionRest && playback.placeOf(fall.position, rest);
+                check.add(CheckEnemy, true, k, column, row,
+                          "enemy over a hole: it falls " +
+                              (caught ? "to level " + std::to_string(rest.level) + " at " + placeText(rest)
+                                      : std::string("out of the tower")) +
+                              " as soon as play starts");
+                continue;
+            }
+            for (const ClimbNode& node : graph.nodes) {
+                const bool landing = node.lands || (node.landsOnRoute && route.count(node.place) != 0);
+                if (node.place.level != k || !(landing || node.restarts))
+                    continue;
+                const Vector3 apart{node.arrival.x - spawn.x, 0.0f, node.arrival.z - spawn.z};
+                if (length(apart) > LandingReach)
+                    continue;
+                const float caughtAfter = playback.catchTime(spawn, node.arrival, LandingCatchSeconds);
+                if (caughtAfter < 0.0f)
+                    continue;
+                check.add(CheckEnemy, true, k, column, row,
+                          "enemy catches the player " + secondsText(caughtAfter) + " after it " +
+                              (node.restarts ? "restarts" : "lands") + " at " + placeText(node.place) +
+                              ", again after every restart there");
+            }
+
+            std::set<int32_t> carriedTo;
+            const std::set<Place> reach = playback.enemyReach(spawn, carriedTo);
+            int32_t cells = 0;
+            int32_t minColumn = column, maxColumn = column, minRow = row, maxRow = row;
+            std::string onRoute;
+            for (const Place& p : reach) {
+                if (p.level != k)
+                    continue;
+                ++cells;
+                minColumn = std::min(minColumn, p.column);
+                maxColumn = std::max(maxColumn, p.column);
+                minRow = std::min(minRow, p.row);
+                maxRow = std::max(maxRow, p.row);
+                if (route.count(p) != 0)
+                    onRoute += " " + placeText(p);
+            }
+            std::string text = "enemy reaches " + std::to_string(cells) + (cells == 1 ? " cell" : " cells") +
+                               " from " + cellText(minColumn, minRow) + " to " + cellText(maxColumn, maxRow);
+            for (const int32_t level : carriedTo)
+                text += ", can be carried off to level " + std::to_string(level);
+            if (graph.goalNode < 0)
+                text += "; there is no route to guard";
+            else if (onRoute.empty())
+                text += "; it does not reach the route";
+            else
+                text += "; it guards the route at" + onRoute;
+            check.add(CheckEnemy, false, k, column, row, text);
+        }
+    }
+}
+
+void reportClimb(const ClimbGraph& graph, TowerCheck& check)
+{
+    const std::vector<ClimbNode>& nodes = graph.nodes;
+    const int32_t top = graph.topLevel();
+    if (!graph.startFailure.empty()) {
+        check.add(CheckClimb, true, -1, -1, -1, graph.startFailure);
+        return;
+    }
+    if (graph.goalNode < 0) {
+        // The highest floor reached, first found.
+        size_t highest = static_cast<size_t>(graph.startNode);
+        for (size_t i = 0; i < nodes.size(); ++i) {
+            if (nodes[i].place.level > nodes[highest].place.level)
+                highest = i;
+        }
+        const Place& p = nodes[highest].place;
+        check.add(CheckClimb, true, p.level, p.column, p.row,
+                  "the top level " + std::to_string(top) +
+                      " cannot be reached from the start: the climb gets stuck on " + levelText(p.level) +
+                      " (highest floor reached here)");
+        return;
+    }
+    std::vector<int32_t> chain;
+    for (int32_t n = graph.goalNode; n >= 0; n = nodes[static_cast<size_t>(n)].parent)
+        chain.push_back(n);
+    std::reverse(chain.begin(), chain.end());
+    const Place& start = nodes[static_cast<size_t>(chain.front())].place;
+    std::string text = "the top level " + std::to_string(top) + " can be reached from the start: lands on " +
+                       levelText(start.level) + " at " + placeText(start);
+    for (size_t i = 1; i < chain.size(); ++i) {
+        const ClimbNode& node = nodes[static_cast<size_t>(chain[i])];
+        const ClimbNode& before = nodes[static_cast<size_t>(node.parent)];
+        const ClimbMove& move = before.moves[static_cast<size_t>(node.parentMove)];
+        if (move.booster)
+            text += "; booster at " + placeText(before.place) + " up to " + levelText(node.place.level) + " at " +
+                    placeText(node.place);
+        else if (node.place.level != before.place.level)
+            text += "; falls from " + placeText(before.place) + " to " + levelText(node.place.level) + " at " +
+                    placeText(node.place);
+    }
+    const Place& goal = nodes[static_cast<size_t>(graph.goalNode)].place;
+    check.add(CheckClimb, false, goal.level, goal.column, goal.row, text);
+}
+}
+
+TowerCheck checkWorld(const World& world)
+{
+    TowerCheck check;
+    reportLoadProblems(world, check);
+    MovePlayback playback(world);
+    ClimbGraph graph(playback);
+    checkBoosters(playback, graph, check);
+    checkSaveTiles(world, check);
+    graph.exploreFromStart();
+    checkFloorLeadsUp(playback, graph, check);
+    checkEnemies(playback, graph, check);
+    reportClimb(graph, check);
+    return check;
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "check/check_report.h"
+
+class World;
+
+// Checks the levels of a tower already in memory, as they are (the editor's levels with
+// their enemy markers, or a tower just read for checking): the levels' load problems, every
+// booster's jump, every save tile, the floor the player can get to, the enemies, and the
+// climb from the game's start position to the top level. Moves are played out with the
+// game's own physics at its fixed step, so the verdicts hold at every frame rate. Every
+// finding names its level and, where it is about one, its cell. The tower is only read,
+// and the running game, if any, is left alone.
+TowerCheck checkWorld(const World& world);

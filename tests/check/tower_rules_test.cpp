@@ -1,0 +1,135 @@
+// The check on a tower already in memory, as the editor hands it over: it sees the levels as
+// they are, not as their files are, names each finding's level and cell, and leaves the
+// running game as it found it.
+
+#include "check/tower_pictures.h"
+
+#include "app/game.h"
+#include "check/tower_rules.h"
+#include "characters/enemy.h"
+#include "support/temp_data.h"
+#include "world/world.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace check_tests;
+
+namespace {
+
+const CheckFinding* findingAt(const TowerCheck& check, int32_t level, int32_t column, int32_t row,
+                              const std::string& text)
+{
+    for (const CheckFinding& f : check.findings) {
+        if (f.level == level && f.column == column && f.row == row && f.text.find(text) != std::string::npos)
+            return &f;
+    }
+    return nullptr;
+}
+
+std::string report(const TowerCheck& check)
+{
+    std::string text;
+    for (const CheckFinding& f : check.findings)
+        text += describeFinding(f) + "\n";
+    return text;
+}
+
+// A running game over a tower written into data/, in the given state while it loads.
+class RunningGame : public ::testing::Test {
+protected:
+    void start(const Pictures& tower, int32_t state)
+    {
+        writeTower(dir, "data", tower);
+        game = std::make_unique<Game>(PresetWindowedBasic);
+        theGame = game.get();
+        game->state = state;
+        game->world = std::make_unique<World>(WorldFile);
+    }
+    void TearDown() override
+    {
+        game.reset();
+        theGame = nullptr;
+    }
+
+    testing_support::TempDataDir dir;
+    std::unique_ptr<Game> game;
+};
+
+TEST_F(RunningGame, EditorLevelsAreCheckedAsTheyAreInMemory)
+{
+    start(soundTower(), StateEditor);
+    World& world = *game->world;
+    Map& seven = *world.level(7);
+    // Painted in the editor, not saved: the booster is gone, a save tile has no save point,
+    // and an enemy waits beside the landing.
+    seven.setCell(6, 0, LayerItems, ItemNone);
+    seven.setCell(3, 3, LayerTiles, TileSave);
+    seven.setCell(5, 4, LayerItems, ItemEnemy);
+    std::vector<std::string> grids;
+    for (const auto& level : world.levels)
+        grids.push_back(level->serialize());
+
+    const TowerCheck check = checkWorld(world);
+    EXPECT_EQ(checkExitStatus(check), CheckExitProblems);
+    EXPECT_NE(findingAt(check, 7, 6, 4, "the top level 8 cannot be reached from the start"), nullptr) << report(check);
+    EXPECT_NE(findingAt(check, 7, 3, 3, "save tile with no save point of its own"), nullptr) << report(check);
+    EXPECT_NE(findingAt(check, 7, 5, 4, "s after it lands at (6, 4)"), nullptr)
+        << report(check);
+
+    // The game is as it was: its state, its levels cell for cell, no enemy spawned.
+    EXPECT_EQ(theGame, game.get());
+    EXPECT_EQ(game->state, StateEditor);
+    EXPECT_TRUE(world.children.empty());
+    for (size_t k = 0; k < world.levels.size(); ++k)
+        EXPECT_EQ(world.levels[k]->serialize(), grids[k]) << "level " << k;
+}
+
+// In play the enemies have been spawned: they are checked where they stand, and stay there.
+TEST_F(RunningGame, SpawnedEnemiesAreCheckedWhereTheyStandAndLeftThere)
+{
+    // On an island of its own, off the route.
+    start(withCell(soundTower(), 7, 7, 10, 'E'), StatePlaying);
+    World& world = *game->world;
+    ASSERT_EQ(world.level(7)->enemies.size(), 1u);
+    const Enemy& enemy = *world.level(7)->enemies.front();
+    const Vector3 before = enemy.position;
+
+    const TowerCheck check = checkWorld(world);
+    EXPECT_EQ(checkExitStatus(check), CheckExitSound) << report(check);
+    EXPECT_NE(findingAt(check, 7, 10, 7, "enemy reaches 1 cell from (10, 7) to (10, 7); it does not reach the route"),
+              nullptr)
+        << report(check);
+    EXPECT_EQ(enemy.position.x, before.x);
+    EXPECT_EQ(enemy.position.y, before.y);
+    EXPECT_EQ(enemy.position.z, before.z);
+    EXPECT_EQ(game->state, StatePlaying);
+    EXPECT_EQ(world.children.size(), 1u);
+}
+
+// The check keeps to its own folder and reaches the game object only through the one stage
+// the physics is played on.
+TEST(CheckLayout, TheCheckHasItsOwnFolderAndNoIncludeOfTheGame)
+{
+    namespace fs = std::filesystem;
+    const fs::path source(VERTIGON_SOURCE_DIR);
+    EXPECT_FALSE(fs::exists(source / "characters/tower_check.cpp"));
+    std::vector<std::string> parts;
+    for (const auto& entry : fs::directory_iterator(source / "check")) {
+        std::ifstream file(entry.path());
+        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(text.find("app/game.h"), std::string::npos) << entry.path();
+        parts.push_back(entry.path().filename().string());
+    }
+    for (const char* part : {"check_report.h", "move_playback.h", "climb_graph.h", "tower_rules.h", "tower_reader.h"})
+        EXPECT_NE(std::find(parts.begin(), parts.end(), part), parts.end()) << part;
+}
+
+} // namespace
