@@ -152,9 +152,9 @@ TEST(StartUp, WithoutAWorldFileTheProgramNamesItAndTheFolderItRanIn)
     ASSERT_NE(r.exitCode, TimedOut) << "still running after the time limit";
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(lineCount(r.err), 1) << r.err;
-    EXPECT_EQ(r.err.rfind("No levels: data/world.txt in ", 0), 0u) << r.err;
-    EXPECT_NE(r.err.find(dir.path()), std::string::npos) << r.err;
+    const std::string line = "No levels: data/world.txt in " + dir.path() + " is missing";
+    // On a line of its own, after what the loaders had to say about the empty folder.
+    EXPECT_TRUE(r.err.rfind(line, 0) == 0 || r.err.find("\n" + line) != std::string::npos) << r.err;
 }
 
 TEST(GameDefaults, NewGameHoldsTheDocumentedDefaultsAndNoWindow)

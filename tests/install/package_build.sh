@@ -12,9 +12,9 @@
 #     menu entry starting /usr/games/vertigon, the AppStream listing (valid), the icons at
 #     48 to 256 pixels, both man pages (man renders them without a warning), the copyright
 #     and the changelog; all owned by root and all under /usr;
-#   - the programs are built with Debian's hardening flags (position independent, read-only
-#     relocations bound at start, stack protector) and stripped, their symbols in the
-#     debug package under their build ids.
+#   - the programs are built with Debian's hardening flags (every compile with the stack
+#     protector and source fortification; position independent, read-only relocations bound
+#     at start) and stripped, their symbols in the debug package under their build ids.
 #
 # Leaves the game's package in PACKAGE_DIR/deb for package_start.sh. Exits 77 (skipped) where
 # dpkg-buildpackage is missing.
@@ -166,12 +166,18 @@ for needed in --tower --reset-tower records.txt recovery/ /usr/share/games/verti
 done
 
 log "hardening and debug symbols"
+# Every compile carries Debian's flags (the build log shows each command).
+compiles=$(grep -cE ' -c [^ ]+\.cpp$' "$notes/package.txt" || true)
+[ "$compiles" -gt 0 ] || fail "the build log shows no compile commands (see $notes/package.txt)"
+unhardened=$(grep -E ' -c [^ ]+\.cpp$' "$notes/package.txt" | grep -vE -- '-fstack-protector-strong.*-D_FORTIFY_SOURCE=2' || true)
+[ -z "$unhardened" ] || fail "compiled without Debian's hardening flags: $unhardened"
+readelf --dyn-syms "$unpacked/usr/libexec/vertigon/vertigon" | grep -q __stack_chk_fail ||
+    fail "the game has no stack protector"
 for program in "${programs[@]}"; do
     binary="$unpacked/$program"
     readelf -h "$binary" | grep -q 'Type: *DYN' || fail "$program is not position independent"
     readelf -l "$binary" | grep -q GNU_RELRO || fail "$program has no read-only relocations"
     readelf -d "$binary" | grep -qE 'BIND_NOW|FLAGS.*NOW' || fail "$program does not bind at start"
-    readelf --dyn-syms "$binary" | grep -q __stack_chk_fail || fail "$program has no stack protector"
     ! readelf -S "$binary" | grep -q '\.debug_info' || fail "$program is not stripped"
     id=$(readelf -n "$binary" | sed -n 's/^ *Build ID: *//p')
     [ -f "$unpacked/usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug" ] || fail "no debug symbols for $program (build id $id)"
