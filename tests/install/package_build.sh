@@ -171,14 +171,15 @@ compiles=$(grep -cE ' -c [^ ]+\.cpp$' "$notes/package.txt" || true)
 [ "$compiles" -gt 0 ] || fail "the build log shows no compile commands (see $notes/package.txt)"
 unhardened=$(grep -E ' -c [^ ]+\.cpp$' "$notes/package.txt" | grep -vE -- '-fstack-protector-strong.*-D_FORTIFY_SOURCE=2' || true)
 [ -z "$unhardened" ] || fail "compiled without Debian's hardening flags: $unhardened"
-readelf --dyn-syms "$unpacked/usr/libexec/vertigon/vertigon" | grep -q __stack_chk_fail ||
+# (Each tool's output is read whole: a grep that stops early would fail the pipeline.)
+[[ "$(readelf -W --dyn-syms "$unpacked/usr/libexec/vertigon/vertigon")" == *__stack_chk_fail* ]] ||
     fail "the game has no stack protector"
 for program in "${programs[@]}"; do
     binary="$unpacked/$program"
-    readelf -h "$binary" | grep -q 'Type: *DYN' || fail "$program is not position independent"
-    readelf -l "$binary" | grep -q GNU_RELRO || fail "$program has no read-only relocations"
-    readelf -d "$binary" | grep -qE 'BIND_NOW|FLAGS.*NOW' || fail "$program does not bind at start"
-    ! readelf -S "$binary" | grep -q '\.debug_info' || fail "$program is not stripped"
+    [[ "$(readelf -h "$binary")" =~ Type:\ *DYN ]] || fail "$program is not position independent"
+    [[ "$(readelf -l "$binary")" == *GNU_RELRO* ]] || fail "$program has no read-only relocations"
+    [[ "$(readelf -d "$binary")" =~ BIND_NOW|FLAGS.*NOW ]] || fail "$program does not bind at start"
+    [[ "$(readelf -S "$binary")" != *.debug_info* ]] || fail "$program is not stripped"
     id=$(readelf -n "$binary" | sed -n 's/^ *Build ID: *//p')
     [ -f "$unpacked/usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug" ] || fail "no debug symbols for $program (build id $id)"
 done
