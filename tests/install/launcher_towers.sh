@@ -307,6 +307,25 @@ file|is not a folder
 EOF
 [ "$(ls -A "$designs/notes")" = todo.txt ] || fail "the folder that is no tower was changed"
 
+step "--tower in the usage; without a folder, or with --reset-tower, it is refused"
+launch towers --help
+[ "$STATUS" = 0 ] && grep -q -- "--tower DIR" "$WORK/towers.out" || fail "--help does not tell of --tower DIR"
+# options ('' stands for an empty argument) | the complaint
+while IFS='|' read -r options complaint; do
+    read -r -a arguments <<< "$options"
+    arguments=("${arguments[@]/#\'\'/}")
+    launch towers "${arguments[@]}"
+    [ "$STATUS" = 2 ] && [ ! -e "$WORK/towers/started.txt" ] || fail "'vertigon $options': status $STATUS"
+    grep -qF -- "$complaint" "$WORK/towers.err" && grep -q -- "--tower DIR" "$WORK/towers.err" ||
+        fail "'vertigon $options': $(cat "$WORK/towers.err")"
+done <<'EOF'
+--tower|--tower needs the folder of a tower
+--windowed --tower ''|--tower needs the folder of a tower
+--tower=|--tower needs the folder of a tower
+--reset-tower --tower somewhere|--reset-tower renews your own tower; it does not go with --tower
+EOF
+[ ! -e "$WORK/towers/somewhere" ] || fail "a refused --tower made its folder"
+
 step "--tower on an existing tower plays it, renews its links and leaves its files alone"
 own="$WORK/own tower"
 cp -R "$SOURCE_DIR/data" "$own"
