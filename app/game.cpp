@@ -32,8 +32,7 @@ const char* const VideoDriver = "x11";
 
 void reportStartFailure(const char* what, const char* why)
 {
-    std::printf("%s: %s\n", what, why);
-    std::fflush(stdout);
+    std::fprintf(stderr, "%s: %s\n", what, why);
 }
 
 // freeglut must be initialised once before its bitmap font draws anything.

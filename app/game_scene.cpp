@@ -5,6 +5,8 @@
 #include "world/world.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 // Builds the scene at start-up: two cameras, the tower, the player, and the first state.
 
@@ -31,10 +33,11 @@ bool Game::assembleScene()
     world = std::make_unique<World>(WorldFile);
     // Without levels there is nothing to play or edit.
     if (world->levelCount() < 1) {
-        std::printf("No levels: %s is missing or does not hold a level count of 1 or more. "
-                    "Run the game from the folder that holds data/.\n",
-                    WorldFile);
-        std::fflush(stdout);
+        // The folder it ran in says which tower it was: the project's, a player's, another.
+        std::error_code ignored;
+        const std::string folder = std::filesystem::current_path(ignored).string();
+        std::fprintf(stderr, "No levels: %s in %s is missing or does not hold a level count of 1 or more.\n",
+                     WorldFile, folder.c_str());
         return false;
     }
     player = std::make_unique<Player>();

@@ -1,18 +1,20 @@
 # Shared by the play and test scripts: installs what is missing from Debian's packages.
 
-# Packages the game needs to build and run.
+# Packages the game needs to build and run (debian/control's Build-Depends name the same
+# libraries).
 GAME_PACKAGES=(g++ cmake make pkg-config libsdl1.2-dev libglew-dev libdevil-dev freeglut3-dev
                libglu1-mesa-dev libgl1-mesa-dri)
 # Packages the test suite needs on top: the test frameworks, an X server and the
 # tools that drive and photograph the real program; zlib for the crafted test images and
 # clang with its runtime for the fuzz harnesses. The install and package tests build the
-# Debian package, check the menu entry and unpack the package, so they need the packaging
-# tools too.
+# Debian package and check it as Debian would (lintian, the AppStream validator, man for the
+# man pages, the menu entry's validator), so they need the packaging tools too.
 TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xauth xfonts-base xdotool imagemagick x11-utils zlib1g-dev
-               clang libclang-rt-14-dev desktop-file-utils dpkg-dev file)
-# Packages that making the Debian package needs on top of the game's: CPack computes the
-# dependencies with dpkg-shlibdeps (dpkg-dev), after telling programs from data with file.
-PACKAGE_PACKAGES=(dpkg-dev file)
+               clang libclang-rt-14-dev desktop-file-utils dpkg-dev debhelper lintian appstream man-db
+               git file)
+# Packages that making the Debian package needs on top of the game's: dpkg-buildpackage
+# (dpkg-dev) and debhelper.
+PACKAGE_PACKAGES=(dpkg-dev debhelper)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then

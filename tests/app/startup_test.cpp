@@ -41,6 +41,7 @@ const char* const ProgramPath = VERTIGON_BINARY_DIR "/vertigon-windowed";
 struct ChildResult {
     int exitCode = TimedOut; // the program's exit status, or TimedOut when it was killed
     std::string out;         // everything it wrote to standard output
+    std::string err;         // and to standard error
 };
 
 std::string readFile(const std::string& path)
@@ -92,12 +93,14 @@ ChildResult runProgram(const std::string& folder, const char* dropVariable)
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
             result.out = readFile(outPath);
+            result.err = readFile(errPath);
             return result;
         }
         std::this_thread::sleep_for(PollInterval);
     }
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     result.out = readFile(outPath);
+    result.err = readFile(errPath);
     return result;
 }
 
@@ -111,7 +114,7 @@ ChildResult runProgramOnTheDisplay(const std::string& folder)
     ChildResult r;
     for (int attempt = 0; attempt < DisplayAttempts; ++attempt) {
         r = runProgram(folder, nullptr);
-        if (r.out.find(DisplayRefused) == std::string::npos)
+        if (r.err.find(DisplayRefused) == std::string::npos)
             break;
     }
     return r;
@@ -127,6 +130,8 @@ int lineCount(const std::string& text)
 
 } // namespace
 
+// Standard output is kept for the lighting-program report; the program's own errors go to
+// standard error.
 TEST(StartUp, WithoutADisplayTheProgramSaysWhatFailedAndExits)
 {
     TempDataDir dir;
@@ -134,20 +139,22 @@ TEST(StartUp, WithoutADisplayTheProgramSaysWhatFailedAndExits)
     ASSERT_NE(r.exitCode, TimedOut) << "still running after the time limit";
     EXPECT_NE(r.exitCode, 0);
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(lineCount(r.out), 1) << r.out;
-    EXPECT_EQ(r.out.rfind("Cannot start SDL video: ", 0), 0u) << r.out;
-    EXPECT_NE(r.out.find("No available video device"), std::string::npos) << "SDL's own words: " << r.out;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(lineCount(r.err), 1) << r.err;
+    EXPECT_EQ(r.err.rfind("Cannot start SDL video: ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find("No available video device"), std::string::npos) << "SDL's own words: " << r.err;
 }
 
-TEST(StartUp, WithoutAWorldFileTheProgramNamesItAndTheFolderToRunFrom)
+TEST(StartUp, WithoutAWorldFileTheProgramNamesItAndTheFolderItRanIn)
 {
     TempDataDir dir;
     const ChildResult r = runProgramOnTheDisplay(dir.path());
     ASSERT_NE(r.exitCode, TimedOut) << "still running after the time limit";
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(lineCount(r.out), 1) << r.out;
-    EXPECT_NE(r.out.find("data/world.txt"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("folder that holds data/"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out, "");
+    const std::string line = "No levels: data/world.txt in " + dir.path() + " is missing";
+    // On a line of its own, after what the loaders had to say about the empty folder.
+    EXPECT_TRUE(r.err.rfind(line, 0) == 0 || r.err.find("\n" + line) != std::string::npos) << r.err;
 }
 
 TEST(GameDefaults, NewGameHoldsTheDocumentedDefaultsAndNoWindow)

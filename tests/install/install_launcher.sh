@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # The installed game as a player meets it. `cmake --install` into a temporary prefix lays out
-# the launcher, the five programs, the shipped tower, the menu entry and the icons. The
+# the launcher, the five programs, the shipped tower, the menu entry (starting the launcher
+# by its full path, quoted where the path needs it), the AppStream listing and the icons. The
 # launcher lists its choices with --help and refuses anything else with status 2; its first
-# start copies the shipped tower into the player's data folder and starts the chosen program
-# there; a later start leaves the player's edited levels alone; --reset-tower moves the
-# player's tower aside to a dated folder (never over another folder) before copying the shipped
-# one again. Where the tower goes follows XDG_DATA_HOME and HOME, and a player without write
-# access to the installed files still gets a tower they can save into.
+# start makes the player's tower and starts the chosen program there; a later start leaves
+# the player's edited levels alone; --reset-tower moves the player's tower aside to a dated
+# folder (never over another folder) before copying the shipped one again. Where the tower
+# goes follows XDG_DATA_HOME and HOME, and a player without write access to the installed
+# files still gets a tower they can save into. Two first starts at once both play, and
+# --tower on a new folder plays a new tower that the editor saves into.
 #
 #     bash install_launcher.sh <build dir> <source dir>
 source "$(dirname "$0")/../e2e/lib.sh"
@@ -26,8 +28,33 @@ for program in "${INSTALLED_PROGRAMS[@]}"; do
     [ -x "$programs/$program" ] || fail "the program $program is not installed in $programs"
 done
 same_tower "$SOURCE_DIR/data" "$shipped" || fail "the installed tower differs from data/ ($WORK/tower-diff.txt)"
-[ -f "$prefix/share/applications/vertigon.desktop" ] || fail "no menu entry installed"
-for size in 64 128; do
+entry="$prefix/share/applications/vertigon.desktop"
+[ -f "$entry" ] || fail "no menu entry installed"
+# A desktop session's PATH has no games/ of the prefix: the entry names the launcher in full.
+grep -qxF "Exec=$launcher" "$entry" && grep -qxF "Exec=$launcher --windowed" "$entry" ||
+    grep -qxF "Exec=\"$launcher\"" "$entry" ||
+    fail "the menu entry does not start $launcher: $(grep Exec "$entry")"
+desktop-file-validate "$entry" > "$WORK/entry.txt" 2>&1 || fail "the menu entry is not valid: $(cat "$WORK/entry.txt")"
+metainfo="$prefix/share/metainfo/org.example.vertigon.metainfo.xml"
+appstreamcli validate --no-net "$metainfo" > "$WORK/metainfo.txt" 2>&1 ||
+    fail "the AppStream listing is not valid: $(cat "$WORK/metainfo.txt")"
+# A prefix with spaces and the characters the Exec key must escape: the entry still names it.
+odd_prefix="$WORK/odd \"games\" \$HOME 100%"
+cmake --install "$BUILD_DIR" --prefix "$odd_prefix" > "$WORK/install-odd.txt" 2>&1 ||
+    fail "cmake --install into '$odd_prefix' failed (see $WORK/install-odd.txt)"
+odd_entry="$odd_prefix/share/applications/vertigon.desktop"
+desktop-file-validate "$odd_entry" > "$WORK/entry.txt" 2>&1 || fail "the menu entry under '$odd_prefix' is not valid: $(cat "$WORK/entry.txt")"
+# Read back as a desktop reads it: the value's own escapes, then the quoted argument's, then
+# the field codes.
+exec_value=$(sed -n 's/^Exec=//p' "$odd_entry" | head -n 1)
+exec_value=${exec_value//\\\\/\\}
+[[ "$exec_value" == \"*\" ]] || fail "the menu entry under '$odd_prefix' does not quote its path: $exec_value"
+exec_path=$(printf '%s' "${exec_value:1:-1}" | sed 's/\\\(.\)/\1/g')
+exec_path=${exec_path//%%/%}
+[ "$exec_path" = "$odd_prefix/games/vertigon" ] ||
+    fail "the menu entry under '$odd_prefix' starts '$exec_path'"
+rm -rf "$odd_prefix"
+for size in 48 64 128 256; do
     icon="$prefix/share/icons/hicolor/${size}x${size}/apps/vertigon.png"
     [ -f "$icon" ] || fail "no $size pixel icon at $icon"
     read -r format width height channels <<< "$(identify -format '%m %w %h %[channels]\n' "$icon")"
@@ -116,7 +143,7 @@ done
 [ "${#aside[@]}" = 1 ] || fail "expected one folder holding the old tower, found ${#aside[@]}: ${aside[*]}"
 cmp -s "${aside[0]}/level000.map" "$WORK/edited-level000.map" && [ -f "${aside[0]}/notes.txt" ] ||
     fail "the old tower in ${aside[0]} is not the player's edited one"
-grep -qF "${aside[0]}" "$GAME_RUN/stdout.txt" || fail "the launcher does not say where the old tower went"
+grep -qF "${aside[0]}" "$GAME_RUN/stderr.txt" || fail "the launcher does not say where the old tower went"
 play_and_quit
 
 step "where the tower goes: an absolute XDG_DATA_HOME, else HOME/.local/share"
@@ -168,4 +195,54 @@ setpriv --reuid=nobody --regid=nogroup --clear-groups \
     bash -c 'echo >> "$1/level007.map" && echo 1 > "$1/level007.map.saving" && mv "$1/level007.map.saving" "$1/level007.map"' \
     _ "$theirs" || fail "the unprivileged player cannot save a level into their tower"
 chmod -R u+w "$shipped"
+
+step "two first starts at once both play the one tower"
+player_home "$WORK/race-home" "$WORK/race-xdg"
+start_launcher "$launcher" "$WORK/run-race-1" --windowed
+first=$GAME_PID
+start_launcher "$launcher" "$WORK/run-race-2" --windowed
+second=$GAME_PID
+for GAME_PID in "$first" "$second"; do
+    expect_program "$programs" vertigon-windowed "$XDG_DATA_HOME/vertigon"
+done
+windows=0
+for i in $(seq 1 300); do
+    windows=$(x xdotool search --name "^${CAPTION}\$" 2>/dev/null | grep -c . || true)
+    [ "$windows" = 2 ] && break
+    kill -0 "$first" 2>/dev/null && kill -0 "$second" 2>/dev/null || break
+    sleep 0.2
+done
+[ "$windows" = 2 ] || fail "two first starts at once opened $windows windows: $(cat "$WORK"/run-race-*/stderr.txt)"
+same_tower "$shipped" "$XDG_DATA_HOME/vertigon/data" || fail "the raced tower is not the shipped one ($WORK/tower-diff.txt)"
+for GAME_PID in "$first" "$second"; do
+    kill -TERM -- "-$GAME_PID" 2>/dev/null || true
+    wait "$GAME_PID" 2>/dev/null
+done
+GAME_PID=""
+for i in $(seq 1 50); do
+    [ -z "$(x xdotool search --name "^${CAPTION}\$" 2>/dev/null)" ] && break
+    sleep 0.1
+done
+
+step "--tower on a new folder: the game plays the new tower and the editor saves into it"
+new_tower="$WORK/new tower"
+start_launcher "$launcher" "$WORK/run-tower" --windowed --tower "$new_tower"
+find_window || fail "the game could not open its window on $DISPLAY"
+cp -R "$new_tower" "$WORK/new-tower-as-made"
+before=$(stat -c %i "$new_tower/level007.map")
+focus_game
+press ctrl+e
+sleep 1
+press ctrl+s
+for i in $(seq 1 100); do
+    [ "$(stat -c %i "$new_tower/level007.map")" != "$before" ] && break
+    sleep 0.1
+done
+[ "$(stat -c %i "$new_tower/level007.map")" != "$before" ] || fail "Ctrl-S in the editor did not save into $new_tower"
+for level in 0 1 2 3 4 5 6 7; do
+    name=$(printf 'level%03d.map' "$level")
+    cmp -s "$new_tower/$name" "$WORK/new-tower-as-made/$name" ||
+        fail "the editor saved $name of the new tower differently from how the launcher made it"
+done
+stop_program
 pass

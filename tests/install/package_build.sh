@@ -1,32 +1,43 @@
 #!/usr/bin/env bash
-# The Debian package, made as scripts/package makes it (a release build, then cpack -G DEB), in
-# a build folder of its own that later runs reuse. Checks its fields (name, version, section
-# games, maintainer, description, and dependencies computed from the programs' shared libraries
-# that name SDL, GLEW, DevIL, GLU and freeglut) and its files: the launcher, the five programs
-# (and vertigon-check when the build has it) executable, every file of the shipped tower, the
-# menu entry and both icons, all owned by root and all under /usr. Leaves the package in
-# PACKAGE_DIR/deb for package_start.sh.
-# Exits 77 (skipped) where dpkg-deb is missing.
+# The Debian packages, made by scripts/package from a clean copy of the project (the files git
+# would commit, as a fresh clone has them) in a folder of its own, and judged as Debian
+# judges a package:
 #
-#     bash package_build.sh SOURCE_DIR PACKAGE_DIR VERSION CXX_COMPILER [COMPILER_LAUNCHER]
+#   - scripts/package names the packages it made, the game's and its debug symbols', and
+#     leaves neither them nor build leftovers in the folders around the project;
+#   - lintian finds no error and no warning;
+#   - the fields: name, version, section games, maintainer, description, and dependencies
+#     worked out from the programs' shared libraries;
+#   - the files: the launcher, the five programs and vertigon-check, the shipped tower, the
+#     menu entry starting /usr/games/vertigon, the AppStream listing (valid), the icons at
+#     48 to 256 pixels, both man pages (man renders them without a warning), the copyright
+#     and the changelog; all owned by root and all under /usr;
+#   - the programs are built with Debian's hardening flags (every compile with the stack
+#     protector and source fortification; position independent, read-only relocations bound
+#     at start) and stripped, their symbols in the debug package under their build ids.
+#
+# Leaves the game's package in PACKAGE_DIR/deb for package_start.sh. Exits 77 (skipped) where
+# dpkg-buildpackage is missing.
+#
+#     bash package_build.sh SOURCE_DIR PACKAGE_DIR VERSION [COMPILER_LAUNCHER]
 set -euo pipefail
 
-if ! command -v dpkg-deb > /dev/null; then
-    echo "[package_build] dpkg-deb is not installed: skipped"
+if ! command -v dpkg-buildpackage > /dev/null; then
+    echo "[package_build] dpkg-buildpackage is not installed: skipped"
     exit 77
 fi
-if [ $# -lt 4 ]; then
-    echo "usage: bash $0 SOURCE_DIR PACKAGE_DIR VERSION CXX_COMPILER [COMPILER_LAUNCHER]" >&2
+if [ $# -lt 3 ]; then
+    echo "usage: bash $0 SOURCE_DIR PACKAGE_DIR VERSION [COMPILER_LAUNCHER]" >&2
     exit 2
 fi
 source_dir=$1
 package_dir=$2
 version=$3
-compiler=$4
-compiler_launcher=${5:-}
-build="$package_dir/build"
+compiler_launcher=${4:-}
+clone="$package_dir/vertigon"
 out="$package_dir/deb"
 notes="$package_dir/notes"
+architecture=$(dpkg --print-architecture)
 
 log() { echo "[package_build] $*"; }
 fail() {
@@ -34,24 +45,42 @@ fail() {
     exit 1
 }
 
-mkdir -p "$notes"
-log "release build in $build"
-configure=(-S "$source_dir" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER="$compiler")
-if [ -n "$compiler_launcher" ]; then
-    configure+=(-DCMAKE_CXX_COMPILER_LAUNCHER="$compiler_launcher")
+rm -rf "$clone" "$out" "$notes"
+mkdir -p "$clone" "$out" "$notes"
+log "a clean copy of the project in $clone"
+if git -C "$source_dir" rev-parse --git-dir > /dev/null 2>&1; then
+    # What a commit of the working tree would hold: tracked files and new ones git does not ignore.
+    while IFS= read -r -d '' file; do
+        [ -e "$source_dir/$file" ] || continue
+        mkdir -p "$clone/$(dirname "$file")"
+        cp -P -- "$source_dir/$file" "$clone/$file"
+    done < <(git -C "$source_dir" ls-files -z --cached --others --exclude-standard)
+else
+    (cd "$source_dir" && find . -mindepth 1 -maxdepth 1 ! -name 'build*' ! -name 'obj-*' -exec cp -R -t "$clone" {} +)
 fi
-cmake "${configure[@]}" > "$notes/configure.txt" 2>&1 || fail "configuring failed (see $notes/configure.txt)"
-# Only what the package holds: the programs, the icons and the tools it installs.
-cmake --build "$build" -j"$(nproc)" --target vertigon-shipped > "$notes/build.txt" 2>&1 ||
-    fail "the release build failed (see $notes/build.txt)"
 
-log "cpack -G DEB"
-rm -rf "$out"
-(cd "$build" && cpack -G DEB -B "$out") > "$notes/cpack.txt" 2>&1 || fail "cpack failed (see $notes/cpack.txt)"
-packages=("$out"/*.deb)
-[ "${#packages[@]}" = 1 ] && [ -f "${packages[0]}" ] || fail "expected one package in $out, found: ${packages[*]}"
-deb=${packages[0]}
-log "made $(basename "$deb")"
+log "scripts/package"
+settings=()
+[ -z "$compiler_launcher" ] || settings+=(CMAKE_CXX_COMPILER_LAUNCHER="$compiler_launcher")
+(cd "$clone" && env "${settings[@]}" scripts/package) > "$notes/package.txt" 2>&1 ||
+    fail "scripts/package failed (see $notes/package.txt)"
+deb="vertigon_${version}_${architecture}.deb"
+dbgsym="vertigon-dbgsym_${version}_${architecture}.deb"
+for package in "$deb" "$dbgsym"; do
+    [ -f "$clone/build-package/$package" ] || fail "no $package in $clone/build-package: $(ls "$clone/build-package")"
+    grep -qxF "  build-package/$package" "$notes/package.txt" || fail "scripts/package does not name $package (see $notes/package.txt)"
+done
+leftovers=$(find "$package_dir" -maxdepth 1 -type f -name 'vertigon*')
+[ -z "$leftovers" ] || fail "scripts/package left behind: $leftovers"
+leftovers=$(cd "$clone" && find . -maxdepth 2 \( -name 'obj-*' -o -path ./debian/tmp -o -path ./debian/vertigon -o -path ./debian/files \))
+[ -z "$leftovers" ] || fail "scripts/package left build files in the project: $leftovers"
+cp "$clone/build-package/$deb" "$out/"
+deb="$clone/build-package/$deb"
+dbgsym="$clone/build-package/$dbgsym"
+
+log "lintian"
+lintian --fail-on error,warning --info "$clone/build-package/vertigon_${version}_${architecture}.changes" \
+    > "$notes/lintian.txt" 2>&1 || fail "lintian: $(grep -E '^[EW]:' "$notes/lintian.txt" || cat "$notes/lintian.txt")"
 
 log "the package's fields"
 field() { dpkg-deb -f "$deb" "$1"; }
@@ -60,7 +89,7 @@ fields=(
     "Package|vertigon"
     "Version|${version//./\\.}"
     "Section|games"
-    "Architecture|$(dpkg --print-architecture)"
+    "Architecture|$architecture"
     "Maintainer|.+ <.+@.+>"
     "Description|.*tower.*"
 )
@@ -91,9 +120,12 @@ expect_file() {
 }
 executable=-rwxr-xr-x
 plain=-rw-r--r--
+programs=(usr/games/vertigon-check)
 expect_file ./usr/games/vertigon "$executable"
+expect_file ./usr/games/vertigon-check "$executable"
 for program in vertigon vertigon-wide vertigon-windowed vertigon-windowed-basic vertigon-basic; do
     expect_file "./usr/libexec/vertigon/$program" "$executable"
+    programs+=("usr/libexec/vertigon/$program")
 done
 shipped=0
 for file in "$source_dir"/data/*; do
@@ -102,11 +134,53 @@ for file in "$source_dir"/data/*; do
 done
 packed=$(grep -c '^-.* \./usr/share/games/vertigon/data/' "$listing" || true)
 [ "$packed" = "$shipped" ] || fail "the package holds $packed files of the tower, data/ has $shipped"
-if [ -n "$(find "$build" -maxdepth 2 -type f -name vertigon-check -perm -u+x)" ]; then
-    expect_file ./usr/games/vertigon-check "$executable"
-fi
-expect_file ./usr/share/applications/vertigon.desktop "$plain"
-for size in 64 128; do
+for file in applications/vertigon.desktop metainfo/org.example.vertigon.metainfo.xml \
+    man/man6/vertigon.6.gz man/man6/vertigon-check.6.gz doc/vertigon/copyright doc/vertigon/changelog.gz; do
+    expect_file "./usr/share/$file" "$plain"
+done
+for size in 48 64 128 256; do
     expect_file "./usr/share/icons/hicolor/${size}x${size}/apps/vertigon.png" "$plain"
+done
+
+unpacked="$package_dir/unpacked"
+rm -rf "$unpacked"
+dpkg-deb -x "$deb" "$unpacked"
+dpkg-deb -x "$dbgsym" "$unpacked"
+
+log "the menu entry, the AppStream listing and the man pages"
+entry="$unpacked/usr/share/applications/vertigon.desktop"
+grep -qx 'Exec=/usr/games/vertigon' "$entry" || fail "the menu entry does not start /usr/games/vertigon: $(grep Exec "$entry")"
+desktop-file-validate "$entry" > "$notes/entry.txt" 2>&1 || fail "the menu entry: $(cat "$notes/entry.txt")"
+appstreamcli validate --no-net "$unpacked/usr/share/metainfo/org.example.vertigon.metainfo.xml" > "$notes/appstream.txt" 2>&1 ||
+    fail "appstreamcli: $(cat "$notes/appstream.txt")"
+for page in vertigon vertigon-check; do
+    LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$unpacked/usr/share/man/man6/$page.6.gz" \
+        > "$notes/$page.6.txt" 2> "$notes/$page.6.err" || fail "man cannot render $page(6): $(cat "$notes/$page.6.err")"
+    [ ! -s "$notes/$page.6.err" ] || fail "man warns on $page(6): $(cat "$notes/$page.6.err")"
+    for section in NAME SYNOPSIS DESCRIPTION OPTIONS FILES 'EXIT STATUS' EXAMPLES; do
+        grep -qx "$section" "$notes/$page.6.txt" || fail "$page(6) has no $section section"
+    done
+done
+for needed in --tower --reset-tower records.txt recovery/ /usr/share/games/vertigon/data/; do
+    grep -qF -- "$needed" "$notes/vertigon.6.txt" || fail "vertigon(6) does not mention $needed"
+done
+
+log "hardening and debug symbols"
+# Every compile carries Debian's flags (the build log shows each command).
+compiles=$(grep -cE ' -c [^ ]+\.cpp$' "$notes/package.txt" || true)
+[ "$compiles" -gt 0 ] || fail "the build log shows no compile commands (see $notes/package.txt)"
+unhardened=$(grep -E ' -c [^ ]+\.cpp$' "$notes/package.txt" | grep -vE -- '-fstack-protector-strong.*-D_FORTIFY_SOURCE=2' || true)
+[ -z "$unhardened" ] || fail "compiled without Debian's hardening flags: $unhardened"
+# (Each tool's output is read whole: a grep that stops early would fail the pipeline.)
+[[ "$(readelf -W --dyn-syms "$unpacked/usr/libexec/vertigon/vertigon")" == *__stack_chk_fail* ]] ||
+    fail "the game has no stack protector"
+for program in "${programs[@]}"; do
+    binary="$unpacked/$program"
+    [[ "$(readelf -h "$binary")" =~ Type:\ *DYN ]] || fail "$program is not position independent"
+    [[ "$(readelf -l "$binary")" == *GNU_RELRO* ]] || fail "$program has no read-only relocations"
+    [[ "$(readelf -d "$binary")" =~ BIND_NOW|FLAGS.*NOW ]] || fail "$program does not bind at start"
+    [[ "$(readelf -S "$binary")" != *.debug_info* ]] || fail "$program is not stripped"
+    id=$(readelf -n "$binary" | sed -n 's/^ *Build ID: *//p')
+    [ -f "$unpacked/usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug" ] || fail "no debug symbols for $program (build id $id)"
 done
 log "PASS"

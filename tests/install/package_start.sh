@@ -15,7 +15,7 @@ source "$(dirname "$0")/launcher.sh"
 e2e_init "$@"
 [ $# -ge 3 ] || fail "usage: bash $0 <build dir> <source dir> <package dir>"
 
-packages=("$3"/deb/*.deb)
+packages=("$3"/deb/vertigon_*.deb)
 [ "${#packages[@]}" = 1 ] && [ -f "${packages[0]}" ] || fail "no package in $3/deb (package_build.sh makes it)"
 
 step "dpkg-deb -x into a throw-away folder"

@@ -1,0 +1,350 @@
+#!/usr/bin/env bash
+# How the `vertigon` launcher keeps a player's tower, across releases and mishaps. The
+# launcher is set up as installed, beside stand-in programs that only write down where they
+# were started and what tower they found there, so every case runs without a display:
+#
+#   - an upgrade: the player's tower follows a newer shipped tower's textures at once, and
+#     its levels where the player never changed them; a changed level is kept, with one line
+#     on standard error; --reset-tower then takes it;
+#   - a tower an older version copied whole: its assets become links, a changed one kept;
+#   - a missing world.txt or level file is copied again, with a line;
+#   - root is refused a HOME (or data folder) that belongs to another user; a tower on a
+#     read-only disk still plays, with a line on what could not be renewed;
+#   - several first starts at once all play the one tower that got made;
+#   - scratch folders of a cut-off start are removed once they are an hour old, not before;
+#   - --tower on a new folder makes a tower to design from; on an existing one it plays it,
+#     renews its links and leaves its files alone; a folder that is no tower is refused.
+#
+#     bash launcher_towers.sh <build dir> <source dir>
+set -uo pipefail
+
+NAME=launcher_towers
+log() { echo "[$NAME] $*"; }
+step() { echo "[$NAME] -- $*"; }
+fail() {
+    echo "[$NAME] FAIL: $*" >&2
+    echo "[$NAME] the case's files are kept in $WORK" >&2
+    exit 1
+}
+
+[ $# -ge 2 ] || { echo "usage: bash $0 <build dir> <source dir>" >&2; exit 2; }
+BUILD_DIR=$(cd "$1" && pwd) || exit 2
+SOURCE_DIR=$(cd "$2" && pwd) || exit 2
+# Reachable by the unprivileged user of the root case.
+WORK=$(mktemp -d /tmp/vertigon-launcher.XXXXXX) || exit 2
+chmod 755 "$WORK"
+
+# An installed tree: the launcher, the stand-in programs and a shipped tower (release A).
+install_root="$WORK/install"
+launcher="$install_root/games/vertigon"
+shipped="$install_root/share/games/vertigon/data"
+mkdir -p "$install_root/games" "$install_root/libexec/vertigon" "$shipped"
+cp "$BUILD_DIR/packaging/vertigon" "$launcher" || fail "the launcher has not been configured"
+chmod 755 "$launcher"
+# The stand-in writes: its name, its working folder, and the real place of its data/.
+for program in vertigon vertigon-wide vertigon-windowed vertigon-windowed-basic vertigon-basic; do
+    cat > "$install_root/libexec/vertigon/$program" <<'EOF'
+#!/usr/bin/env bash
+printf '%s\n%s\n%s\n' "$(basename "$0")" "$PWD" "$(readlink -f data)" > "$STAND_IN_LOG"
+EOF
+    chmod 755 "$install_root/libexec/vertigon/$program"
+done
+cp -R "$SOURCE_DIR/data/." "$shipped/"
+
+# The names the player's tower copies; everything else of the shipped tower is linked.
+player_files() {
+    (cd "$1" && ls -d world.txt level[0-9]*.map 2>/dev/null)
+}
+asset_files() {
+    local name
+    for name in $(cd "$1" && ls); do
+        case "$name" in world.txt | level[0-9]*.map | records.txt) ;; *) echo "$name" ;; esac
+    done
+}
+
+# launch CASE OPTION...: runs the launcher as a player with the case's own HOME (made on the
+# first call), output in $WORK/CASE.out and .err; sets STATUS.
+launch() {
+    local case_name=$1
+    shift
+    mkdir -p "$WORK/$case_name/home"
+    STAND_IN_LOG="$WORK/$case_name/started.txt"
+    rm -f "$STAND_IN_LOG"
+    (cd "$WORK/$case_name" && exec env -u XDG_DATA_HOME HOME="$WORK/$case_name/home" STAND_IN_LOG="$STAND_IN_LOG" \
+        timeout 60 "$launcher" "$@" > "$WORK/$case_name.out" 2> "$WORK/$case_name.err")
+    STATUS=$?
+}
+
+# expect_started CASE PROGRAM TOWER: the launcher ended well, having started PROGRAM in a
+# folder whose data/ is TOWER.
+expect_started() {
+    [ "$STATUS" = 0 ] || fail "$1: the launcher ended with $STATUS: $(cat "$WORK/$1.err")"
+    local started=()
+    mapfile -t started < "$WORK/$1/started.txt" || fail "$1: no program was started"
+    [ "${started[0]}" = "$2" ] || fail "$1: started ${started[0]}, not $2"
+    [ "${started[2]}" = "$(readlink -f "$3")" ] || fail "$1: the game's data/ is ${started[2]}, not $3"
+}
+
+# expect_linked TOWER SHIPPED: every asset of SHIPPED is a link in TOWER to SHIPPED's.
+expect_linked() {
+    local name
+    for name in $(asset_files "$2"); do
+        [ -L "$1/$name" ] && [ "$(readlink -f "$1/$name")" = "$(readlink -f "$2/$name")" ] ||
+            fail "$1/$name is not a link to the shipped $name"
+    done
+}
+
+# lines_of CASE: how many lines the launcher wrote to standard error.
+lines_of() {
+    grep -c . "$WORK/$1.err"
+}
+
+step "an upgrade: textures follow at once, unchanged levels are renewed, a changed one kept"
+launch upgrade --windowed
+player="$WORK/upgrade/home/.local/share/vertigon"
+tower="$player/data"
+expect_started upgrade vertigon-windowed "$tower"
+[ "$(sed -n 2p "$WORK/upgrade/started.txt")" = "$player" ] || fail "the game does not run in $player"
+[ "$(ls "$tower" | sort)" = "$( (player_files "$shipped"; asset_files "$shipped") | sort)" ] ||
+    fail "the first tower holds other names than the shipped one: $(ls "$tower")"
+for name in $(player_files "$shipped"); do
+    [ -f "$tower/$name" ] && [ ! -L "$tower/$name" ] && cmp -s "$tower/$name" "$shipped/$name" ||
+        fail "$name is not a copy of the shipped one"
+done
+expect_linked "$tower" "$shipped"
+grep -qF "your tower is $tower" "$WORK/upgrade.err" || fail "the first start does not say where the tower is"
+[ ! -s "$WORK/upgrade.out" ] || fail "the launcher writes to standard output: $(cat "$WORK/upgrade.out")"
+# The player edits level 9; then release B changes levels 8 and 9 and a texture, and adds a sound.
+echo "1 1 2 7 0" > "$tower/level009.map"
+echo "4 1 2 1 1 1 1 0 0 0 0" > "$shipped/level008.map"
+echo "4 1 2 2 2 2 2 0 0 0 0" > "$shipped/level009.map"
+printf 'release B stone' > "$shipped/stone.png"
+printf 'release B sound' > "$shipped/landing.wav"
+launch upgrade --windowed
+expect_started upgrade vertigon-windowed "$tower"
+cmp -s "$tower/stone.png" "$shipped/stone.png" || fail "the new texture did not reach the player"
+cmp -s "$tower/landing.wav" "$shipped/landing.wav" || fail "the new sound did not reach the player"
+cmp -s "$tower/level008.map" "$shipped/level008.map" || fail "the unchanged level 8 was not renewed"
+[ "$(cat "$tower/level009.map")" = "1 1 2 7 0" ] || fail "the player's level 9 was overwritten"
+grep -q "1 shipped level is newer than the one you changed; vertigon --reset-tower takes it" "$WORK/upgrade.err" ||
+    fail "no line on the newer level the player keeps: $(cat "$WORK/upgrade.err")"
+grep -q "1 level you had not changed was renewed" "$WORK/upgrade.err" ||
+    fail "no line on the renewed level: $(cat "$WORK/upgrade.err")"
+[ "$(lines_of upgrade)" = 2 ] || fail "more than the two lines: $(cat "$WORK/upgrade.err")"
+# Every later start says it again, and changes nothing.
+launch upgrade --windowed
+expect_started upgrade vertigon-windowed "$tower"
+[ "$(cat "$WORK/upgrade.err")" = "vertigon: 1 shipped level is newer than the one you changed; vertigon --reset-tower takes it, keeping your tower aside" ] ||
+    fail "a later start says: $(cat "$WORK/upgrade.err")"
+[ "$(cat "$tower/level009.map")" = "1 1 2 7 0" ] || fail "a later start overwrote the player's level 9"
+launch upgrade --reset-tower
+expect_started upgrade vertigon "$tower"
+cmp -s "$tower/level009.map" "$shipped/level009.map" || fail "--reset-tower did not take the newer level 9"
+aside=("$player"/data-*)
+[ "${#aside[@]}" = 1 ] && [ "$(cat "${aside[0]}/level009.map")" = "1 1 2 7 0" ] ||
+    fail "the old tower with the player's level 9 is not kept aside: ${aside[*]}"
+! grep -q "newer" "$WORK/upgrade.err" || fail "after --reset-tower the launcher still says: $(cat "$WORK/upgrade.err")"
+# Back to release A's files for the other cases.
+rm -rf "$shipped" && mkdir -p "$shipped" && cp -R "$SOURCE_DIR/data/." "$shipped/"
+
+step "a tower an older version copied whole: assets become links, a changed one is kept aside"
+mkdir -p "$WORK/whole/home/.local/share/vertigon"
+tower="$WORK/whole/home/.local/share/vertigon/data"
+cp -R "$shipped" "$tower"
+echo "the player's own stone" > "$tower/stone.png"
+launch whole --windowed
+expect_started whole vertigon-windowed "$tower"
+expect_linked "$tower" "$shipped"
+kept=("$WORK/whole/home/.local/share/vertigon"/replaced-*)
+[ "${#kept[@]}" = 1 ] && [ "$(ls "${kept[0]}")" = stone.png ] &&
+    [ "$(cat "${kept[0]}/stone.png")" = "the player's own stone" ] || fail "the changed texture is not kept: ${kept[*]}"
+grep -qF "1 file of your tower differed from the shipped one and is now a link to it; yours is kept in ${kept[0]}" "$WORK/whole.err" ||
+    fail "no line on the kept texture: $(cat "$WORK/whole.err")"
+[ "$(lines_of whole)" = 1 ] || fail "more than one line: $(cat "$WORK/whole.err")"
+
+step "a missing world.txt or level file is copied again, with a line"
+tower="$WORK/whole/home/.local/share/vertigon/data"
+echo "1 1 2 3 0" > "$tower/level004.map"
+rm "$tower/world.txt" "$tower/level010.map"
+launch whole --windowed
+expect_started whole vertigon-windowed "$tower"
+for name in world.txt level010.map; do
+    cmp -s "$tower/$name" "$shipped/$name" || fail "$name was not copied again"
+done
+[ "$(cat "$tower/level004.map")" = "1 1 2 3 0" ] || fail "repairing the tower overwrote the player's level 4"
+grep -qF "your tower $tower lacked world.txt, level010.map: copied from the shipped tower" "$WORK/whole.err" ||
+    fail "no line on the repair: $(cat "$WORK/whole.err")"
+
+step "root is refused a HOME or data folder that belongs to another user"
+# HOME | XDG_DATA_HOME ('-': unset) | the folder named in the refusal
+mkdir -p "$WORK/foreign/home/.local/share" "$WORK/foreign/rootdata"
+chown -R nobody:nogroup "$WORK/foreign/home"
+while IFS='|' read -r home xdg named; do
+    data_setting=()
+    [ "$xdg" = - ] || data_setting=(XDG_DATA_HOME="$WORK/foreign/$xdg")
+    rm -f "$WORK/foreign/started.txt"
+    (cd "$WORK/foreign" && exec env -u XDG_DATA_HOME HOME="$WORK/foreign/$home" STAND_IN_LOG="$WORK/foreign/started.txt" \
+        "${data_setting[@]}" timeout 60 "$launcher" --windowed > "$WORK/foreign.out" 2> "$WORK/foreign.err")
+    status=$?
+    [ "$status" = 1 ] || fail "root with HOME=$home XDG_DATA_HOME=$xdg: status $status, not 1"
+    grep -qF "refusing to run as root in $named, which belongs to nobody" "$WORK/foreign.err" ||
+        fail "root with HOME=$home XDG_DATA_HOME=$xdg: $(cat "$WORK/foreign.err")"
+    [ ! -e "$WORK/foreign/started.txt" ] || fail "root with HOME=$home XDG_DATA_HOME=$xdg: the game was started"
+    [ -z "$(find "$WORK/foreign" -name vertigon)" ] || fail "root with HOME=$home XDG_DATA_HOME=$xdg: a tower was made"
+done <<EOF
+home|-|the home folder $WORK/foreign/home
+rootdata|home/.local/share|the data folder $WORK/foreign/home/.local/share
+EOF
+# The same player is served when the launcher runs as them.
+(cd "$WORK/foreign" && exec setpriv --reuid=nobody --regid=nogroup --clear-groups env -u XDG_DATA_HOME \
+    HOME="$WORK/foreign/home" STAND_IN_LOG=/dev/null timeout 60 "$launcher" > "$WORK/foreign.out" 2> "$WORK/foreign.err") ||
+    fail "the home folder's owner cannot start: $(cat "$WORK/foreign.err")"
+[ "$(stat -c %U "$WORK/foreign/home/.local/share/vertigon/data/level007.map")" = nobody ] ||
+    fail "the owner's tower is not theirs"
+# Their tower on a read-only disk, with a link and a level gone: the game still starts, and
+# one line each says what could not be renewed.
+theirs="$WORK/foreign/home/.local/share/vertigon"
+rm "$theirs/data/stone.png" "$theirs/data/level003.map"
+chmod -R a-w "$theirs"
+(cd "$WORK/foreign" && exec setpriv --reuid=nobody --regid=nogroup --clear-groups env -u XDG_DATA_HOME \
+    HOME="$WORK/foreign/home" STAND_IN_LOG="$WORK/foreign/home/started.txt" timeout 60 "$launcher" \
+    > "$WORK/foreign.out" 2> "$WORK/foreign.err") || fail "a read-only tower stops the game: $(cat "$WORK/foreign.err")"
+[ -s "$WORK/foreign/home/started.txt" ] || fail "a read-only tower: the game was not started"
+grep -qF "cannot write in $theirs/data; links to shipped files left as they were: 1" "$WORK/foreign.err" &&
+    grep -qF "cannot write in $theirs/data; shipped levels left uncopied: 1" "$WORK/foreign.err" &&
+    [ "$(grep -c . "$WORK/foreign.err")" = 2 ] || fail "a read-only tower: $(cat "$WORK/foreign.err")"
+chmod -R u+w "$theirs"
+
+step "several first starts at once all play the one tower that got made"
+for round in 1 2 3; do
+    pids=()
+    for start in 1 2 3 4 5 6; do
+        mkdir -p "$WORK/race$round/$start"
+        (cd "$WORK/race$round/$start" && exec env -u XDG_DATA_HOME HOME="$WORK/race$round/home" \
+            STAND_IN_LOG="$WORK/race$round/$start/started.txt" timeout 60 "$launcher" --windowed \
+            > out.txt 2> err.txt) &
+        pids+=($!)
+    done
+    tower="$WORK/race$round/home/.local/share/vertigon/data"
+    for start in 1 2 3 4 5 6; do
+        wait "${pids[$((start - 1))]}" || fail "round $round: start $start failed: $(cat "$WORK/race$round/$start/err.txt")"
+        [ "$(sed -n 3p "$WORK/race$round/$start/started.txt")" = "$(readlink -f "$tower")" ] ||
+            fail "round $round: start $start did not play $tower"
+    done
+    [ "$(cat "$WORK/race$round"/*/err.txt | grep -c "your tower is")" = 1 ] ||
+        fail "round $round: not exactly one start made the tower: $(cat "$WORK/race$round"/*/err.txt)"
+    [ "$(ls -A "$WORK/race$round/home/.local/share/vertigon")" = "$(printf 'data\nshipped-levels.sha256')" ] ||
+        fail "round $round: left beside the tower: $(ls -A "$WORK/race$round/home/.local/share/vertigon")"
+    diff -r "$shipped" "$tower" > /dev/null || fail "round $round: the tower is not the shipped one"
+    expect_linked "$tower" "$shipped"
+done
+
+step "scratch folders of a cut-off start go once they are an hour old"
+player="$WORK/whole/home/.local/share/vertigon"
+tower="$player/data"
+mkdir "$player/.data-copy.OLD1" "$player/.data-copy.NEW1"
+echo 3 > "$player/.data-copy.OLD1/world.txt"
+echo 3 > "$tower/.level003.map.renew-4242"
+touch -d '61 minutes ago' "$player/.data-copy.OLD1" "$tower/.level003.map.renew-4242"
+touch -d '50 minutes ago' "$player/.data-copy.NEW1"
+launch whole --windowed
+expect_started whole vertigon-windowed "$tower"
+[ ! -e "$player/.data-copy.OLD1" ] || fail "the scratch folder of an hour ago is still there"
+[ ! -e "$tower/.level003.map.renew-4242" ] || fail "the half-renewed level of an hour ago is still there"
+[ -d "$player/.data-copy.NEW1" ] || fail "a scratch folder a start may still be filling was removed"
+
+step "--tower on a new folder makes a tower to design from"
+designs="$WORK/designs with space"
+launch towers --windowed --tower "$designs/first"
+expect_started towers vertigon-windowed "$designs/first"
+new="$designs/first"
+[ "$(cat "$new/world.txt")" = 8 ] || fail "the new world.txt says $(cat "$new/world.txt")"
+[ "$(player_files "$new" | tr '\n' ' ')" = "level000.map level001.map level002.map level003.map level004.map level005.map level006.map level007.map world.txt " ] ||
+    fail "the new tower holds $(ls "$new")"
+expect_linked "$new" "$shipped"
+grep -qF "made a new tower in $new" "$WORK/towers.err" || fail "no line on the new tower: $(cat "$WORK/towers.err")"
+# Level 7: 16 x 16 cells, plain floor on the 5 x 5 cells around the axis (cell 8 holds x = 0),
+# in the layout the editor saves; the others empty.
+for level in 0 7; do
+    file="$new/$(printf 'level%03d.map' "$level")"
+    awk -v level="$level" '
+        NR == 1 { if ($0 != "16 16 2") bad = "header " $0; next }
+        NR <= 17 || (NR >= 19 && NR <= 34) {
+            if (substr($0, length($0)) != " ") bad = "line " NR " does not end with a space"
+            for (x = 1; x <= NF; x++) {
+                z = NR <= 17 ? NR - 2 : NR - 19
+                floor = NR <= 17 && level == 7 && x - 1 >= 6 && x - 1 <= 10 && z >= 6 && z <= 10
+                if ($x != (floor ? 1 : 0)) bad = "cell (" x - 1 ", " z ") of line " NR " is " $x
+                cells++
+            }
+            next
+        }
+        (NR == 18 || NR == 35) && $0 == "" { next }
+        { bad = "line " NR ": " $0 }
+        END { if (!bad && cells != 512) bad = cells " cells"; if (bad) { print bad; exit 1 } }' "$file" ||
+        fail "$file is not the empty level (with a floor on level 7) it should be"
+done
+# The game's own check finds the floor: the start lands on level 7.
+if [ -x "$BUILD_DIR/vertigon-check" ]; then
+    "$BUILD_DIR/vertigon-check" "$new" > "$WORK/check.txt" 2>&1
+    grep -qF "lands on level 7 at (8, 8)" "$WORK/check.txt" || fail "the check does not land the start on level 7: $(cat "$WORK/check.txt")"
+fi
+# An empty folder is taken over the same way; a file, or a folder with no world.txt, is refused.
+mkdir "$designs/empty"
+launch towers --tower="$designs/empty"
+expect_started towers vertigon "$designs/empty"
+[ "$(cat "$designs/empty/world.txt")" = 8 ] || fail "the empty folder was not made a tower"
+mkdir "$designs/notes" && echo "a note" > "$designs/notes/todo.txt"
+echo "a file" > "$designs/file"
+# target | the refusal
+while IFS='|' read -r target refusal; do
+    launch towers --tower "$designs/$target"
+    [ "$STATUS" = 1 ] && [ ! -e "$WORK/towers/started.txt" ] || fail "--tower $target: status $STATUS"
+    grep -qF "$designs/$target $refusal" "$WORK/towers.err" || fail "--tower $target: $(cat "$WORK/towers.err")"
+done <<'EOF'
+notes|holds no world.txt, so it is not a tower
+file|is not a folder
+EOF
+[ "$(ls -A "$designs/notes")" = todo.txt ] || fail "the folder that is no tower was changed"
+
+step "--tower in the usage; without a folder, or with --reset-tower, it is refused"
+launch towers --help
+[ "$STATUS" = 0 ] && grep -q -- "--tower DIR" "$WORK/towers.out" || fail "--help does not tell of --tower DIR"
+# options ('' stands for an empty argument) | the complaint
+while IFS='|' read -r options complaint; do
+    read -r -a arguments <<< "$options"
+    arguments=("${arguments[@]/#\'\'/}")
+    launch towers "${arguments[@]}"
+    [ "$STATUS" = 2 ] && [ ! -e "$WORK/towers/started.txt" ] || fail "'vertigon $options': status $STATUS"
+    grep -qF -- "$complaint" "$WORK/towers.err" && grep -q -- "--tower DIR" "$WORK/towers.err" ||
+        fail "'vertigon $options': $(cat "$WORK/towers.err")"
+done <<'EOF'
+--tower|--tower needs the folder of a tower
+--windowed --tower ''|--tower needs the folder of a tower
+--tower=|--tower needs the folder of a tower
+--reset-tower --tower somewhere|--reset-tower renews your own tower; it does not go with --tower
+EOF
+[ ! -e "$WORK/towers/somewhere" ] || fail "a refused --tower made its folder"
+
+step "--tower on an existing tower plays it, renews its links and leaves its files alone"
+own="$WORK/own tower"
+cp -R "$SOURCE_DIR/data" "$own"
+echo "my own stone" > "$own/stone.png"
+rm "$own/ice.png" && ln -s /nowhere/ice.png "$own/ice.png"
+rm "$own/tower.jpg"
+echo "my records" > "$own/records.txt"
+cp -R "$own" "$WORK/own-before"
+launch towers --windowed --basic --tower "$own"
+expect_started towers vertigon-windowed-basic "$own"
+[ "$(cat "$own/stone.png")" = "my own stone" ] || fail "the tower's own texture was replaced"
+[ "$(readlink "$own/ice.png")" = "$(readlink -f "$shipped")/ice.png" ] || fail "the tower's link was not renewed"
+[ "$(readlink "$own/tower.jpg")" = "$(readlink -f "$shipped")/tower.jpg" ] || fail "the missing asset was not linked"
+for name in $(player_files "$own") records.txt; do
+    cmp -s "$own/$name" "$WORK/own-before/$name" || fail "the tower's $name changed"
+done
+[ ! -s "$WORK/towers.err" ] || fail "playing an existing tower says: $(cat "$WORK/towers.err")"
+# The player's own tower is untouched by all this.
+[ ! -e "$WORK/towers/home/.local/share/vertigon/data" ] || fail "--tower made the player's own tower"
+
+rm -rf "$WORK"
+log PASS
