@@ -37,7 +37,7 @@ Player::Player() : Guy("data/blobbyguy.msh")
 void Player::update(const FrameContext* ctx)
 {
     Game* game = ctx->game;
-    // Play starts once the player stands; the controls come alive a frame later.
+    // Play starts once the player stands; the controls come alive a step later.
     if (ctx->state == StateGetReady && onGround && game != nullptr)
         game->state = StatePlaying;
 
