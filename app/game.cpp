@@ -165,7 +165,5 @@ void Game::updateFrame(float step, const FrameInput& input)
     } else if (state != StatePaused) {
         updateScene(dt, input.keys);
         updateFollowCamera(dt, input.keys);
-        if (player->position.y < FallLimit)
-            state = StateDead;
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/preset.h"
+#include "app/simulation_clock.h"
 #include "scene/render_options.h"
 #include "scene/vector3.h"
 
@@ -61,7 +62,8 @@ public:
     void frame();
     // One frame with the given step and input: the frame's update (or editor step) and render.
     void runFrame(float step, const FrameInput& input);
-    // The update half of a frame alone: the game's logic without drawing.
+    // The update half of a frame alone: the game's logic without drawing. The scene runs
+    // in fixed steps of SimulationStep (game_update.cpp); the cameras move once a frame.
     void updateFrame(float step, const FrameInput& input);
 
     // Keys (game_keys.cpp).
@@ -76,7 +78,10 @@ public:
     void closeWindow();
 
     // Frame update and follow camera (game_update.cpp).
+    // The scene for a frame of dt seconds: as many fixed steps as the time holds.
     void updateScene(float dt, const uint8_t* keys);
+    // One fixed step: the world and its enemies, then the player, then the fall check.
+    void stepScene(const uint8_t* keys);
     void updateFollowCamera(float dt, const uint8_t* keys);
 
     // Rendering pass and overlay (game_render.cpp).
@@ -128,6 +133,7 @@ public:
 
     bool lightingPrograms = false;       // the preset may use the lighting programs
     std::unique_ptr<Editor> editor;      // the editor state's session: its frame, keys and overlay
+    SimulationClock simulation;          // the frames' time cut into physics steps
     // Room for the longest status line: a float's 39 integer digits and the lowest floor.
     static constexpr size_t StatusTextSize = 128;
     char statusText[StatusTextSize] = {}; // the status line last formatted

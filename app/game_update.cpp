@@ -1,6 +1,7 @@
 #include "app/game.h"
 
 #include "characters/player.h"
+#include "characters/simulation_step.h"
 #include "scene/camera.h"
 #include "scene/key_state.h"
 #include "scene/object.h"
@@ -10,7 +11,12 @@
 #include <cmath>
 
 // The frame's update: the scene through the root (world and enemies, then the
-// player), then the follow camera in one of its two modes.
+// player) in fixed steps, then the follow camera in one of its two modes, once.
+//
+// The physics runs in steps of SimulationStep whatever the frame rate: with one step
+// per frame, whether a rider crossed a hole in a conveyor lane or fell through it
+// depended on how fast the machine drew. Keys are sampled once a frame and held for
+// all of its steps; a newly pressed key is new to the first of them only.
 
 namespace {
 constexpr float CameraHeight = 400.0f;    // of the desired camera point above the player
@@ -32,12 +38,31 @@ float stored(double value)
 
 void Game::updateScene(float dt, const uint8_t* keys)
 {
+    const int32_t steps = simulation.advance(dt);
+    if (steps == 0) {
+        // Nothing has moved since the last step: what it showed still holds.
+        message = simulation.lastMessage;
+        return;
+    }
+    for (int32_t i = 0; i < steps; ++i)
+        stepScene(keys);
+    simulation.lastMessage = message;
+}
+
+// The context is filled anew for every step, so a change of state made in one step (the
+// landing that starts play, an enemy's catch) is what the next step sees.
+void Game::stepScene(const uint8_t* keys)
+{
+    // The message shows what the player stands on after the frame's last step.
+    message = nullptr;
     FrameContext ctx;
-    ctx.dt = dt;
+    ctx.dt = SimulationStep;
     ctx.game = this;
     ctx.state = state;
     ctx.keys = keys;
     root->update(&ctx);
+    if (player->position.y < FallLimit)
+        state = StateDead;
 }
 
 void Game::updateFollowCamera(float dt, const uint8_t* keys)

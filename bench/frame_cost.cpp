@@ -8,7 +8,8 @@
 // configuration (lighting path, tower, heap setting) runs in a child process of this
 // program, started with an internal first argument; the parent gathers what the children
 // print and works out the ratios:
-//   - each view of the fixed view set, for both lighting paths;
+//   - each view of the fixed view set, for both lighting paths, and the update half of a
+//     frame of steady play at 60 frames per second in microseconds;
 //   - growth: the start and top views over towers of more and wider levels;
 //   - heap churn: page faults per frame and resident memory, with and without the heap
 //     setting the game makes at start-up;
@@ -53,6 +54,7 @@ using testing_support::viewSet;
 
 constexpr int64_t NanosecondsPerSecond = 1000000000;
 constexpr double NanosecondsPerMillisecond = 1e6;
+constexpr double NanosecondsPerMicrosecond = 1e3;
 constexpr float Step = 1.0f / 60.0f;
 const char* const ChildFlag = "--child";
 
@@ -243,6 +245,10 @@ bool startGame(Game& game, const char* folder)
     return true;
 }
 
+// Not a view: the update half of frames of steady play, measured like a view.
+const char* const UpdateView = "update";
+void measureUpdates(Game& game, int warmUp, int pairs);
+
 // frames PRESET FOLDER HEAP WARMUP PAIRS VIEW...: the views one after the other, each as
 // WARMUP unmeasured pairs, then an empty frame and PAIRS times a game frame followed by an
 // empty frame, so that every game frame lies between two empty ones.
@@ -259,6 +265,10 @@ int childFrames(int argc, char** argv)
     if (!startGame(game, argv[2]))
         return 1;
     for (int v = 6; v < argc; ++v) {
+        if (std::strcmp(argv[v], UpdateView) == 0) {
+            measureUpdates(game, warmUp, pairs);
+            continue;
+        }
         const NamedView* view = viewNamed(argv[v]);
         if (view == nullptr) {
             std::printf("error no view %s\n", argv[v]);
@@ -319,6 +329,31 @@ const PlayStretch PlayStretches[] = {
     {"walking and jumping", landOnStart, walkAndJump},
     {"editor, mouse moving", openEditor, sweepMouse},
 };
+
+// The game's logic alone (the scene in its fixed steps, two a frame here, and the follow
+// camera) while walking and jumping on level 7, each update between two empty frames.
+void measureUpdates(Game& game, int warmUp, int pairs)
+{
+    static uint8_t keys[SDLK_LAST] = {};
+    FrameInput input;
+    input.keys = keys;
+    landOnStart(game);
+    int frame = 0;
+    auto update = [&] {
+        walkAndJump(frame++, keys, input);
+        game.updateFrame(Step, input);
+    };
+    for (int i = 0; i < warmUp; ++i) {
+        emptyFrame();
+        update();
+    }
+    printSample(UpdateView, 'E', timed(emptyFrame));
+    for (int i = 0; i < pairs; ++i) {
+        printSample(UpdateView, 'G', timed(update));
+        printSample(UpdateView, 'E', timed(emptyFrame));
+    }
+    std::memset(keys, 0, sizeof keys);
+}
 
 long long playAndCount(Game& game, const PlayStretch& stretch, int frames)
 {
@@ -551,12 +586,15 @@ void reportViews(const Rounds& rounds, const std::string& shipped)
                 "given too, for comparing runs made at different times.\n\n");
     std::printf("%-9s %-7s %-22s %-22s %-28s %s\n", "lighting", "view", "CPU ratio", "wall ratio",
                 "empty frame CPU / wall (ms)", "game frame CPU (ms)");
+    std::vector<std::string> measured = allViewNames();
+    measured.push_back(UpdateView);
+    std::string updates;
     for (const char* path : Paths) {
-        const FramesRun run = runFrames(path, shipped, true, rounds.warmUp, rounds.pairs, allViewNames());
+        const FramesRun run = runFrames(path, shipped, true, rounds.warmUp, rounds.pairs, measured);
         if (!run.ok)
             continue;
-        for (const NamedView& view : viewSet()) {
-            const auto found = run.views.find(view.name);
+        for (const std::string& name : measured) {
+            const auto found = run.views.find(name);
             if (found == run.views.end())
                 continue;
             const ViewCost cost = costOf(found->second);
@@ -564,11 +602,25 @@ void reportViews(const Rounds& rounds, const std::string& shipped)
                 continue;
             char empty[32];
             std::snprintf(empty, sizeof empty, "%.2f / %.2f", cost.emptyCpuMs, cost.emptyWallMs);
-            std::printf("%-9s %-7s %-22s %-22s %-28s %.1f\n", run.path.c_str(), view.name,
-                        formatSpread(cost.cpu).c_str(), formatSpread(cost.wall).c_str(), empty, cost.gameCpuMs);
+            const bool update = name == UpdateView;
+            std::printf(update ? "%-9s %-7s %-22s %-22s %-28s %.3f\n" : "%-9s %-7s %-22s %-22s %-28s %.1f\n",
+                        run.path.c_str(), name.c_str(), formatSpread(cost.cpu, update ? "%.3f" : "%.1f").c_str(),
+                        formatSpread(cost.wall, update ? "%.3f" : "%.1f").c_str(), empty, cost.gameCpuMs);
+            if (update) {
+                std::vector<double> cpu, wall;
+                for (const FrameSample& sample : found->second.game) {
+                    cpu.push_back(static_cast<double>(sample.cpu) / NanosecondsPerMicrosecond);
+                    wall.push_back(static_cast<double>(sample.wall) / NanosecondsPerMicrosecond);
+                }
+                updates += std::string("  ") + run.path + ": " + formatSpread(percentiles(cpu), "%.0f") + " CPU, " +
+                           formatSpread(percentiles(wall), "%.0f") + " wall\n";
+            }
         }
     }
-    std::printf("\n");
+    std::printf("\nThe update (the view \"update\" above): the game's logic alone, the scene in fixed steps\n"
+                "and the follow camera, while walking and jumping on level 7, in microseconds per frame at\n"
+                "60 frames per second, median [10th-90th percentile]:\n%s\n",
+                updates.c_str());
 }
 
 // ---------------------------------------------------------------------------------------

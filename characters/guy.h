@@ -54,7 +54,7 @@ public:
     bool onGround = false;
     int32_t jumpCount = 0;        // jumps since the last landing
     int32_t solidWhileDying = 0;  // 1: floors still hold it while the player is dying
-    bool jumpRequested = false;   // steering inputs, written every frame and cleared by the step
+    bool jumpRequested = false;   // steering inputs, written every step and cleared by it
     float moveX = 0.0f;           // within [-1, 1]
     float moveZ = 0.0f;
 

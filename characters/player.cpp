@@ -35,7 +35,7 @@ Player::Player(const std::string& meshFile) : Guy(meshFile)
 void Player::update(const FrameContext* ctx)
 {
     Game* game = ctx->game;
-    // Play starts once the player stands; the controls come alive a frame later.
+    // Play starts once the player stands; the controls come alive a step later.
     if (ctx->state == StateGetReady && onGround && game != nullptr)
         game->state = StatePlaying;
 

@@ -20,7 +20,7 @@ public:
     // Reads the keys, shows item messages, takes save points, then runs the physics step.
     void update(const FrameContext* ctx) override;
 
-    bool spaceWasDown = false; // Space was down in the previous playing frame
+    bool spaceWasDown = false; // Space was down in the previous playing step
 
 private:
     void steerFromKeys(const FrameContext* ctx);

@@ -10,11 +10,12 @@
 class Game;
 class ViewVolume;
 
-// Handed to every update, once per frame; nobody keeps a pointer to it.
+// Handed to every update, once per physics step (the frame's keys held for all of its
+// steps); nobody keeps a pointer to it.
 struct FrameContext {
-    float dt = 0.0f;                 // seconds of this frame, at most 0.2
+    float dt = 0.0f;                 // seconds of this step
     Game* game = nullptr;            // the running game, not owned
-    int32_t state = 0;               // game state when the frame began
+    int32_t state = 0;               // game state when the step began
     const uint8_t* keys = nullptr;   // key-state array indexed by SDL key symbol
 };
 

@@ -119,7 +119,7 @@ TEST_P(ShippedTowerClimb, RouteFromTheStartReachesTheTopLevelPastTheEnemies)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(FrameRates, ShippedTowerClimb, ::testing::Values(60, 30),
+INSTANTIATE_TEST_SUITE_P(FrameRates, ShippedTowerClimb, ::testing::Values(10, 30, 60, 144),
                          [](const ::testing::TestParamInfo<int>& rate) {
                              return std::to_string(rate.param) + "FramesPerSecond";
                          });

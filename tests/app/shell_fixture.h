@@ -48,17 +48,24 @@ inline Vector3 cellCentre(int x, int z, int k)
     return Vector3{(x - LevelSide / 2) * CellSize, static_cast<float>(FloorHeight * k), (z - LevelSide / 2) * CellSize};
 }
 
+// A square level of `side` cells, all `fill` tiles, with some cells of the tile and item
+// layers set.
+inline std::string squareLevel(int side, const std::vector<Cell>& items, const std::vector<Cell>& tiles, int fill)
+{
+    std::vector<int> tileCodes(static_cast<size_t>(side * side), fill);
+    std::vector<int> itemCodes(static_cast<size_t>(side * side), ItemNone);
+    for (const Cell& c : tiles)
+        tileCodes[static_cast<size_t>(c.z * side + c.x)] = c.code;
+    for (const Cell& c : items)
+        itemCodes[static_cast<size_t>(c.z * side + c.x)] = c.code;
+    return levelText(side, side, tileCodes, itemCodes);
+}
+
 // A level of base tiles (or the given fill) with some cells of the tile and item layers set.
 inline std::string levelWith(const std::vector<Cell>& items, const std::vector<Cell>& tiles = {},
                              int fill = TileBase)
 {
-    std::vector<int> tileCodes(LevelSide * LevelSide, fill);
-    std::vector<int> itemCodes(LevelSide * LevelSide, ItemNone);
-    for (const Cell& c : tiles)
-        tileCodes[static_cast<size_t>(c.z * LevelSide + c.x)] = c.code;
-    for (const Cell& c : items)
-        itemCodes[static_cast<size_t>(c.z * LevelSide + c.x)] = c.code;
-    return levelText(LevelSide, LevelSide, tileCodes, itemCodes);
+    return squareLevel(LevelSide, items, tiles, fill);
 }
 
 inline std::vector<std::string> plainTower()

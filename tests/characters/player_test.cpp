@@ -1,5 +1,6 @@
 #include "characters/player.h"
 
+#include "characters/simulation_step.h"
 #include "scene/camera.h"
 #include "tower_fixture.h"
 
@@ -21,6 +22,8 @@ namespace {
 constexpr float FullStep = 0.1f;
 // Frames over long stretches (falls, whole jumps): every frame is drawn, so fewer is quicker.
 constexpr float LongStep = 0.05f;
+// A frame that runs exactly one physics step, for tests of what one step does.
+constexpr float OneStep = SimulationStep;
 
 // Held keys for a direct update.
 struct Keys {
@@ -33,9 +36,9 @@ struct Keys {
 };
 
 // Runs frames until the game has switched to play; false if it never does.
-bool runUntilPlaying(GameHarness& h)
+bool runUntilPlaying(GameHarness& h, float step = LongStep)
 {
-    return h.runUntil([&] { return h.game().state == StatePlaying; }, 200, LongStep);
+    return h.runUntil([&] { return h.game().state == StatePlaying; }, 200, step);
 }
 
 // The player standing at p during play, as if it had landed there.
@@ -54,7 +57,8 @@ std::string messageOf(const Game& game)
 
 // --- Start of play -----------------------------------------------------------------------
 
-TEST(PlayerControl, PlayStartsWhenThePlayerIsFoundStandingAndSteeringAFrameLater)
+// Frames of one step each, so that each frame shows what its step did.
+TEST(PlayerControl, PlayStartsWhenThePlayerIsFoundStandingAndSteeringAStepLater)
 {
     TowerGame t(plainTower(8, 8));
     ASSERT_TRUE(t.started());
@@ -65,7 +69,7 @@ TEST(PlayerControl, PlayStartsWhenThePlayerIsFoundStandingAndSteeringAFrameLater
     // The get-ready fall ignores the arrows.
     int frames = 0;
     while (!player.onGround && frames++ < 600) {
-        h.frame();
+        h.frame(OneStep);
         EXPECT_EQ(player.velocity.x, 0.0f);
         EXPECT_EQ(player.position.x, 0.0f);
     }
@@ -73,11 +77,11 @@ TEST(PlayerControl, PlayStartsWhenThePlayerIsFoundStandingAndSteeringAFrameLater
     EXPECT_EQ(player.position.y, floorOf(7));
     EXPECT_EQ(t.game().state, StateGetReady); // landed in this frame's physics step
 
-    h.frame(); // found standing: play starts, the frame still runs as get-ready
+    h.frame(OneStep); // found standing: play starts, the step still runs as get-ready
     EXPECT_EQ(t.game().state, StatePlaying);
     EXPECT_EQ(player.velocity.x, 0.0f);
 
-    h.frame();
+    h.frame(OneStep);
     EXPECT_GT(player.velocity.x, 0.0f);
     EXPECT_EQ(player.velocity.z, 0.0f);
 }
@@ -94,28 +98,29 @@ TEST(PlayerControl, HoldingSpaceJumpsOnceAndEachNewPressJumpsAgain)
     h.frame();
 
     int jumps = 0;
-    auto frameCountingJumps = [&] {
+    auto frameCountingJumps = [&](float step) {
         const int32_t before = player.jumpCount;
-        h.frame(LongStep);
+        h.frame(step);
         if (player.jumpCount > before)
             ++jumps;
     };
     h.hold(SDLK_SPACE);
     for (int i = 0; i < 40; ++i) // two seconds: the jump is long over
-        frameCountingJumps();
+        frameCountingJumps(LongStep);
     EXPECT_EQ(jumps, 1);
     EXPECT_TRUE(player.onGround);
     EXPECT_EQ(player.position.y, floorOf(7));
 
     h.release(SDLK_SPACE);
-    frameCountingJumps();
+    frameCountingJumps(LongStep);
     h.hold(SDLK_SPACE);
-    frameCountingJumps();
+    frameCountingJumps(OneStep); // one step: the jump's speed, before any gravity
     EXPECT_EQ(jumps, 2);
     EXPECT_EQ(player.velocity.y, JumpSpeed);
 }
 
-TEST(PlayerControl, SpaceHeldFromTheRestartThroughTheFallJumpsOnTheFirstFrameOfPlay)
+// The fall runs in frames of one step, so that the first step of play is a frame of its own.
+TEST(PlayerControl, SpaceHeldFromTheRestartThroughTheFallJumpsOnTheFirstStepOfPlay)
 {
     TowerGame t(plainTower(8, 8));
     ASSERT_TRUE(t.started());
@@ -129,9 +134,9 @@ TEST(PlayerControl, SpaceHeldFromTheRestartThroughTheFallJumpsOnTheFirstFrameOfP
     h.press(SDLK_SPACE);
     ASSERT_EQ(t.game().state, StateGetReady);
     h.hold(SDLK_SPACE);
-    ASSERT_TRUE(runUntilPlaying(h));
+    ASSERT_TRUE(runUntilPlaying(h, OneStep));
     EXPECT_EQ(player.jumpCount, 0);
-    h.frame();
+    h.frame(OneStep);
     EXPECT_EQ(player.jumpCount, 1);
     EXPECT_EQ(player.velocity.y, JumpSpeed);
 }
