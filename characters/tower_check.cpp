@@ -1,6 +1,7 @@
 #include "characters/tower_check.h"
 
 #include "app/game.h"
+#include "assets/regular_file.h"
 #include "characters/enemy.h"
 #include "characters/player.h"
 #include "world/map.h"
@@ -835,17 +836,17 @@ TowerCheck checkTowerFolder(const std::string& folder)
     const std::string worldPath = (fs::path(folder) / WorldFileName).string();
     {
         // The game reads a missing or unreadable world file as a tower of no levels.
-        errno = 0;
-        std::ifstream worldFile(worldPath);
-        if (!worldFile) {
+        const FileRead read = readFileStart(worldPath, WorldFileReadBytes);
+        if (!read.read) {
             add(check, CheckFile, true, -1, -1, -1,
-                worldPath + ": cannot open the world file (" + std::strerror(errno) +
-                    "); the game would start with no levels and the player falls until it dies");
+                worldPath + ": " + read.refusal("the world file") +
+                    "; the game would start with no levels and the player falls until it dies");
             check.readable = false;
             return check;
         }
         // Only whether a number starts the file matters here: the World reads the count
         // itself, and cuts one too large for a tower, however many digits it has.
+        TextStream worldFile(read.contents);
         worldFile >> std::ws;
         if (worldFile.peek() == '+' || worldFile.peek() == '-')
             worldFile.get();

@@ -2,6 +2,7 @@
 
 #include "app/game.h"
 #include "assets/mesh.h"
+#include "assets/regular_file.h"
 #include "scene/eye_point.h"
 #include "scene/gl.h"
 #include "scene/view_volume.h"
@@ -9,7 +10,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 
 namespace {
@@ -67,9 +67,15 @@ std::string World::levelFileName(int32_t k)
 
 World::World(const std::string& fileName) : worldFileName(fileName)
 {
-    std::ifstream file(fileName);
-    const int32_t count = readLevelCount(file, fileName);
-    file.close();
+    // Only the count at the start matters; whatever follows it is never read.
+    const FileRead read = readFileStart(fileName, WorldFileReadBytes);
+    int32_t count = 0;
+    if (read.read) {
+        TextStream file(read.contents);
+        count = readLevelCount(file, fileName);
+    } else {
+        std::cerr << fileName << ": " << read.refusal("world file") << "; no levels\n";
+    }
 
     for (const char* meshFile : TileMeshFiles)
         tileMeshes.push_back(std::make_unique<Mesh>(meshFile));
