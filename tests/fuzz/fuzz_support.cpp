@@ -6,6 +6,8 @@
 #include <fstream>
 #include <iostream>
 #include <streambuf>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fuzz_support {
 
@@ -50,6 +52,41 @@ std::string writeInput(const std::string& name, const uint8_t* data, size_t size
     std::ofstream file(path, std::ios::binary);
     file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     return path;
+}
+
+InputKind writeInputOfAnyKind(const std::string& name, const uint8_t* data, size_t size, int64_t limit,
+                              std::string& path, std::string& content)
+{
+    // Regular files are what readers mostly meet; the other kinds only need trying now and then.
+    constexpr uint8_t KindChoices = 16;
+    const uint8_t pick = size > 0 ? data[0] % KindChoices : 0;
+    const InputKind kind = pick <= InputEndless ? static_cast<InputKind>(pick) : InputRegular;
+    content.assign(reinterpret_cast<const char*>(data) + (size > 0 ? 1 : 0), size > 0 ? size - 1 : 0);
+    path = scratch + "/" + name;
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+    switch (kind) {
+    case InputRegular:
+    case InputOverLimit: {
+        std::ofstream file(path, std::ios::binary);
+        file.write(content.data(), static_cast<std::streamsize>(content.size()));
+        file.close();
+        if (kind == InputOverLimit && ::truncate(path.c_str(), static_cast<off_t>(limit + 1)) != 0)
+            std::abort();
+        break;
+    }
+    case InputPipe:
+        if (::mkfifo(path.c_str(), 0600) != 0)
+            std::abort();
+        break;
+    case InputFolder:
+        std::filesystem::create_directory(path);
+        break;
+    case InputEndless:
+        std::filesystem::create_symlink("/dev/zero", path);
+        break;
+    }
+    return kind;
 }
 
 } // namespace fuzz_support

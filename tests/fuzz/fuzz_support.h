@@ -16,4 +16,18 @@ void enterScratchFolder();
 // Writes the input to a file of that name in the scratch folder and returns its full path.
 std::string writeInput(const std::string& name, const uint8_t* data, size_t size);
 
+// What a content file's name may stand for on disk.
+enum InputKind : int32_t {
+    InputRegular = 0,   // a regular file holding the input
+    InputOverLimit = 1, // a sparse regular file that starts with the input and is one byte past the limit
+    InputPipe = 2,      // a named pipe nobody writes to
+    InputFolder = 3,    // a folder
+    InputEndless = 4,   // a link to /dev/zero
+};
+// Puts something at that name in the scratch folder: the input's first byte picks its
+// kind (most often a regular file), the rest is the content. Returns the kind; path gets
+// the full path and content the bytes a reader should see when the kind is InputRegular.
+InputKind writeInputOfAnyKind(const std::string& name, const uint8_t* data, size_t size, int64_t limit,
+                              std::string& path, std::string& content);
+
 } // namespace fuzz_support
