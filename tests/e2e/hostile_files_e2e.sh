@@ -18,7 +18,7 @@ expect_one_line() {
     lines=$(grep -cF "data/$1" "$GAME_RUN/stderr.txt")
     [ "$lines" = 1 ] || fail "$lines lines on standard error name data/$1, not one"
     grep -F "data/$1" "$GAME_RUN/stderr.txt" | grep -qF "$2" || fail "the line naming data/$1 does not say '$2'"
-    log "data/$1: $(grep -F "data/$1" "$GAME_RUN/stderr.txt")"
+    log "$(grep -F "data/$1" "$GAME_RUN/stderr.txt")"
 }
 
 # The game's own process: the child of the time bound that start_game runs it under.
@@ -34,6 +34,9 @@ rm "$data/level003.map" && mkfifo "$data/level003.map" || fail "cannot make the 
 rm "$data/thing.png" && mkdir "$data/thing.png" || fail "cannot make the folder"
 rm "$data/frgLight.txt" && ln -s /dev/zero "$data/frgLight.txt" || fail "cannot make the link"
 
+# A sanitized build keeps up to 256 MB of freed memory aside to catch late uses, which
+# would count here as the game's own; a smaller reserve keeps the bound about the game.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-}:quarantine_size_mb=16"
 started=$SECONDS
 start_game "$(program vertigon-windowed)" "$run"
 wait_for "$LANDING_SECONDS" "the player standing on floor 7" landed_on 7
