@@ -57,11 +57,12 @@ std::string writeInput(const std::string& name, const uint8_t* data, size_t size
 InputKind writeInputOfAnyKind(const std::string& name, const uint8_t* data, size_t size, int64_t limit,
                               std::string& path, std::string& content)
 {
-    // Regular files are what readers mostly meet; the other kinds only need trying now and then.
-    constexpr uint8_t KindChoices = 16;
-    const uint8_t pick = size > 0 ? data[0] % KindChoices : 0;
-    const InputKind kind = pick <= InputEndless ? static_cast<InputKind>(pick) : InputRegular;
-    content.assign(reinterpret_cast<const char*>(data) + (size > 0 ? 1 : 0), size > 0 ? size - 1 : 0);
+    // A first byte from 1 to 4 (a control character no text file starts with) picks
+    // another kind, with the rest as content; any other input, the shipped files among
+    // them, is a regular file of all its bytes.
+    const bool other = size > 0 && data[0] >= InputOverLimit && data[0] <= InputEndless;
+    const InputKind kind = other ? static_cast<InputKind>(data[0]) : InputRegular;
+    content.assign(reinterpret_cast<const char*>(data) + (other ? 1 : 0), size - (other ? 1 : 0));
     path = scratch + "/" + name;
     std::error_code ignored;
     std::filesystem::remove_all(path, ignored);

@@ -24,9 +24,10 @@ enum InputKind : int32_t {
     InputFolder = 3,    // a folder
     InputEndless = 4,   // a link to /dev/zero
 };
-// Puts something at that name in the scratch folder: the input's first byte picks its
-// kind (most often a regular file), the rest is the content. Returns the kind; path gets
-// the full path and content the bytes a reader should see when the kind is InputRegular.
+// Puts something at that name in the scratch folder: an input whose first byte is one of
+// the kinds from InputOverLimit to InputEndless makes that kind, with the rest as content;
+// any other input is a regular file of all its bytes. Returns the kind; path gets the full
+// path and content the bytes a reader sees when the kind is InputRegular.
 InputKind writeInputOfAnyKind(const std::string& name, const uint8_t* data, size_t size, int64_t limit,
                               std::string& path, std::string& content);
 
