@@ -1,8 +1,9 @@
 #include "assets/image_check.h"
 
+#include "assets/regular_file.h"
+
 #include <algorithm>
 #include <array>
-#include <fstream>
 #include <sstream>
 
 namespace {
@@ -39,6 +40,9 @@ constexpr int JpegRestartInterval = 0xDD;
 constexpr uint32_t JpegRestartIntervalLength = 4;
 constexpr uint32_t JpegLengthBytes = 2;
 constexpr int32_t JpegMaxComponents = 4;    // grey, YCbCr or CMYK
+// Four components are CMYK or YCCK, which the image library hands on as if they were red,
+// green, blue and alpha: the picture would come out in the wrong colours.
+constexpr int32_t JpegInkComponents = 4;
 constexpr int32_t JpegMaxSampling = 4;      // sampling factors run from 1 to 4
 constexpr int32_t JpegMaxTableId = 3;       // four table slots of each kind
 constexpr int32_t JpegMaxTableClass = 1;    // Huffman tables: 0 DC, 1 AC
@@ -403,6 +407,8 @@ ImageCheck checkJpeg(ByteReader& reader, ImageCheck check)
         if (!problem.empty())
             return refuse(check, problem);
     }
+    if (components == JpegInkComponents)
+        return refuse(check, "CMYK or YCCK JPEG, colours the game cannot show (save it as RGB)");
     check.accepted = true;
     return check;
 }
@@ -432,8 +438,9 @@ ImageCheck checkImage(std::istream& in)
 
 ImageCheck checkImageFile(const std::string& path)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return refuse(ImageCheck{}, "cannot open the file");
+    const FileRead read = readRegularFile(path, MaxImageFileBytes);
+    if (!read.read)
+        return refuse(ImageCheck{}, read.refusal("the file"));
+    TextStream file(read.contents);
     return checkImage(file);
 }

@@ -12,6 +12,8 @@
 constexpr int64_t MaxImageSide = 8192;
 // The most memory an image may take once decoded.
 constexpr int64_t MaxImageBytes = int64_t{256} * 1024 * 1024;
+// The longest image file read: no image within the limits above needs more.
+constexpr int64_t MaxImageFileBytes = MaxImageBytes;
 
 enum ImageKind : int32_t {
     ImageKindNone = 0, // neither a PNG nor a JPEG
@@ -31,5 +33,6 @@ struct ImageCheck {
 // checksum up to IEND, or a JPEG's markers, frame header and scans up to its end-of-image
 // marker. Takes time in proportion to the file and memory bounded by a few kilobytes.
 ImageCheck checkImage(std::istream& in);
-// The same for a file; a file that cannot be opened is refused as unreadable.
+// The same for a file; a file that cannot be read (missing, forbidden, not a regular file,
+// longer than MaxImageFileBytes) is refused with the reason.
 ImageCheck checkImageFile(const std::string& path);

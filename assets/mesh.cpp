@@ -1,12 +1,12 @@
 #include "assets/mesh.h"
 
 #include "app/game.h"
+#include "assets/regular_file.h"
 #include "assets/resource_cache.h"
 #include "scene/gl.h"
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <iostream>
 
 namespace {
@@ -15,7 +15,7 @@ constexpr std::streamoff MinCharsPerNumber = 2;
 
 // The number of characters left in the stream after its read position; 0 when the
 // stream cannot tell (it is then read without room set aside).
-std::streamoff remainingChars(std::ifstream& file)
+std::streamoff remainingChars(std::istream& file)
 {
     const std::streamoff here = file.tellg();
     if (here < 0)
@@ -29,7 +29,7 @@ std::streamoff remainingChars(std::ifstream& file)
 // Reads up to `wanted` numbers onto the end of `values`, stopping at the end of the file
 // or at the first token that is not a number in float range (which is not kept: the
 // stream would leave the largest float in its place).
-void readNumbers(std::ifstream& file, size_t wanted, std::vector<float>& values)
+void readNumbers(std::istream& file, size_t wanted, std::vector<float>& values)
 {
     // Room for what the file can hold at most, not for what its count claims.
     const std::streamoff fits = (remainingChars(file) + 1) / MinCharsPerNumber;
@@ -60,8 +60,9 @@ Mesh::Mesh(const std::string& fileName)
     // No file at all: a body that is moved but never drawn, such as the tower check's.
     if (fileName.empty())
         return;
-    std::ifstream file(fileName);
-    if (file) {
+    const FileRead meshFile = readRegularFile(fileName, MaxMeshFileBytes);
+    if (meshFile.read) {
+        TextStream file(meshFile.contents);
         int32_t count = 0;
         if (!(file >> count)) {
             std::cerr << fileName << ": no triangle count at the start of the mesh file\n";
@@ -86,10 +87,9 @@ Mesh::Mesh(const std::string& fileName)
             triangleCount = static_cast<int32_t>(vertices.size() / FloatsPerTriangle);
             bounds = positionBounds(vertices);
         }
-        file.close();
         loadAttributes(fileName + "attr");
     } else {
-        std::cerr << fileName << ": cannot open mesh file\n";
+        std::cerr << fileName << ": " << meshFile.refusal("mesh file") << "; mesh left empty\n";
     }
 
     const auto textureName = attributes.find("texture");
@@ -105,9 +105,15 @@ Mesh::~Mesh()
 
 void Mesh::loadAttributes(const std::string& attributeFileName)
 {
-    std::ifstream file(attributeFileName);
-    if (!file)
+    const FileRead read = readRegularFile(attributeFileName, MaxAttributeFileBytes);
+    if (!read.read) {
+        // A mesh without an attribute file simply has no texture; one that is there but
+        // cannot be read is a mistake worth a line.
+        if (!read.missing())
+            std::cerr << attributeFileName << ": " << read.refusal("mesh attribute file") << "; no texture\n";
         return;
+    }
+    TextStream file(read.contents);
     // Key and value words in pairs; a last key without a value maps to "".
     std::string key;
     while (file >> key) {

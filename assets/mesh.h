@@ -7,6 +7,12 @@
 #include <string>
 #include <vector>
 
+// The longest mesh file read: some hundreds of thousands of triangles, more than a frame
+// can draw.
+constexpr int64_t MaxMeshFileBytes = int64_t{64} * 1024 * 1024;
+// An attribute file holds a few words; anything longer is not one.
+constexpr int64_t MaxAttributeFileBytes = 64 * 1024;
+
 // A textured triangle list read from a ".msh" file, drawn with one array call.
 // Its texture is named by the attribute file beside it (mesh path + "attr").
 class Mesh : public Object {
@@ -19,6 +25,7 @@ public:
     explicit Mesh(const std::string& fileName);
     ~Mesh() override;
 
+    // Reads the key and value pairs; a missing file leaves the attributes as they are.
     void loadAttributes(const std::string& attributeFileName);
     void render(RenderContext* ctx) override;
 

@@ -1,6 +1,7 @@
 #include "assets/resource_cache.h"
 
 #include "assets/image_check.h"
+#include "assets/regular_file.h"
 
 #include "scene/gl.h"
 
@@ -9,9 +10,7 @@
 #include <IL/ilut.h>
 
 #include <cstdio>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <utility>
 
 namespace {
@@ -19,6 +18,51 @@ namespace {
 const char* const TextureExtensions[] = {".png", ".jpg", ""};
 constexpr int32_t TextureLoadFailed = -1;
 constexpr int32_t NoErrorPosition = -1;
+constexpr ILint RgbBytes = 3;
+constexpr ILint RgbaBytes = 4;
+
+// The image library decodes some images to layouts other than RGB or RGBA (grey, grey
+// with alpha, a palette, BGR, 16-bit samples); those it turns into RGB or RGBA here, as
+// it would when making the texture. Whatever is not then RGB or RGBA bytes of the size
+// the file claims has colours the game cannot show; the reason, or "" when it can.
+std::string decodedImageProblem(const ImageCheck& check)
+{
+    const ILint format = ilGetInteger(IL_IMAGE_FORMAT);
+    const bool alpha = format == IL_RGBA || format == IL_BGRA || format == IL_LUMINANCE_ALPHA;
+    const bool convertible = alpha || format == IL_RGB || format == IL_BGR || format == IL_LUMINANCE ||
+                             format == IL_COLOUR_INDEX;
+    if (convertible && (format != (alpha ? IL_RGBA : IL_RGB) || ilGetInteger(IL_IMAGE_TYPE) != IL_UNSIGNED_BYTE))
+        ilConvertImage(alpha ? IL_RGBA : IL_RGB, IL_UNSIGNED_BYTE);
+    const ILint width = ilGetInteger(IL_IMAGE_WIDTH);
+    const ILint height = ilGetInteger(IL_IMAGE_HEIGHT);
+    const ILint bytes = ilGetInteger(IL_IMAGE_BYTES_PER_PIXEL);
+    const ILint decoded = ilGetInteger(IL_IMAGE_FORMAT);
+    const bool shown = (decoded == IL_RGB && bytes == RgbBytes) || (decoded == IL_RGBA && bytes == RgbaBytes);
+    if (!shown || ilGetInteger(IL_IMAGE_TYPE) != IL_UNSIGNED_BYTE || ilGetInteger(IL_IMAGE_DEPTH) != 1 ||
+        width != check.width || height != check.height ||
+        static_cast<int64_t>(ilGetInteger(IL_IMAGE_SIZE_OF_DATA)) != int64_t{width} * height * bytes) {
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      "decodes to colours the game cannot show (layout 0x%X, %d bytes a pixel, %d x %d)",
+                      static_cast<unsigned>(decoded), bytes, width, height);
+        return text;
+    }
+    return "";
+}
+}
+
+ProgramFile readProgramFile(const std::string& path)
+{
+    ProgramFile file;
+    FileRead read = readRegularFile(path, MaxProgramFileBytes);
+    file.read = read.read;
+    if (read.read)
+        file.text = std::move(read.contents);
+    else if (read.missing())
+        file.complaint = path + ": lighting program file is missing\n";
+    else
+        file.complaint = path + ": " + read.refusal("lighting program file") + "\n";
+    return file;
 }
 
 ResourceCache::ResourceCache(std::string base) : basePath(std::move(base)) {}
@@ -54,47 +98,52 @@ void ResourceCache::loadTexture(const std::string& name)
     int32_t result = TextureLoadFailed;
     for (const char* const* extension = TextureExtensions; **extension != '\0'; ++extension) {
         const std::string path = basePath + name + *extension;
-        // A missing file stays as quiet as ever; anything else that is there is checked
-        // before the image library sees it.
-        std::ifstream file(path, std::ios::binary);
-        if (!file) {
-            result = TextureLoadFailed;
+        // A missing file stays as quiet as ever (the other extension may be there);
+        // anything else that is there is read whole and checked before the image
+        // library sees it, from memory, so it never opens the path itself.
+        result = TextureLoadFailed;
+        const FileRead read = readRegularFile(path, MaxImageFileBytes);
+        if (!read.read) {
+            if (!read.missing())
+                std::cerr << path << ": image not used, " << read.refusal("image file") << "\n";
             continue;
         }
+        TextStream file(read.contents);
         const ImageCheck check = checkImage(file);
-        file.close();
         if (!check.accepted) {
             std::cerr << path << ": image not used, " << check.reason << "\n";
-            result = TextureLoadFailed;
             continue;
         }
         ILuint image = 0;
         ilGenImages(1, &image);
         ilBindImage(image);
         // Decoded as what the check found, whatever the extension says.
-        if (ilLoad(check.kind == ImageKindPng ? IL_PNG : IL_JPG, path.c_str())) {
-            result = static_cast<int32_t>(ilutGLBindMipmaps());
-            ilDeleteImages(1, &image);
-            if (result > 0)
-                break;
+        if (ilLoadL(check.kind == ImageKindPng ? IL_PNG : IL_JPG, read.contents.data(),
+                    static_cast<ILuint>(read.contents.size()))) {
+            const std::string problem = decodedImageProblem(check);
+            if (problem.empty())
+                result = static_cast<int32_t>(ilutGLBindMipmaps());
+            else
+                std::cerr << path << ": image not used, " << problem << "\n";
         } else {
-            ilDeleteImages(1, &image);
-            result = TextureLoadFailed;
+            std::cerr << path << ": image not used, the image library cannot decode it\n";
         }
+        ilDeleteImages(1, &image);
+        if (result > 0)
+            break;
     }
     textures[name] = result;
 }
 
 void ResourceCache::loadProgram(const std::string& name)
 {
-    const std::string path = basePath + name + ".txt";
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    const ProgramFile file = readProgramFile(basePath + name + ".txt");
+    if (!file.read) {
         // The empty text still goes to the driver, whose report follows.
-        std::fprintf(stderr, "%s: lighting program file is missing\n", path.c_str());
+        std::fputs(file.complaint.c_str(), stderr);
         failedPrograms.insert(name);
     }
-    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string& text = file.text;
 
     GLuint id = 0;
     glGenProgramsARB(1, &id);

@@ -5,6 +5,17 @@
 #include <set>
 #include <string>
 
+// A lighting program is a page or two of text; a longer file is not one.
+constexpr int64_t MaxProgramFileBytes = 1024 * 1024;
+
+// The text of a lighting program's file, as the cache hands it to the driver.
+struct ProgramFile {
+    bool read = false;     // the file was there and read whole
+    std::string text;      // its bytes; empty when it was not read
+    std::string complaint; // when not read: the line for standard error, naming the file and why
+};
+ProgramFile readProgramFile(const std::string& path);
+
 // Textures and lighting programs by short name, each loaded at most once per run,
 // whether the load succeeds or not. Never frees a texture or a program.
 class ResourceCache {

@@ -1,14 +1,13 @@
 #include "check/tower_reader.h"
 
+#include "assets/regular_file.h"
 #include "check/tower_rules.h"
 #include "characters/player.h"
+#include "world/level_count.h"
 #include "world/world.h"
 
 #include <cctype>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 
 namespace fs = std::filesystem;
 
@@ -28,11 +27,11 @@ std::string inFolder(const std::string& folder, const std::string& gamePath)
 // as a tower of no levels: then there is nothing else to check. Empty when it has a count.
 std::string worldFileProblem(const std::string& worldPath)
 {
-    errno = 0;
-    std::ifstream worldFile(worldPath);
-    if (!worldFile)
-        return worldPath + ": cannot open the world file (" + std::strerror(errno) +
-               "); the game would start with no levels and the player falls until it dies";
+    const FileRead read = readFileStart(worldPath, WorldFileReadBytes);
+    if (!read.read)
+        return worldPath + ": " + read.refusal("the world file") +
+               "; the game would start with no levels and the player falls until it dies";
+    TextStream worldFile(read.contents);
     // Only whether a number starts the file matters here: the World reads the count
     // itself, and cuts one too large for a tower, however many digits it has.
     worldFile >> std::ws;
@@ -61,8 +60,9 @@ TowerCheck checkTowerFolder(const std::string& folder)
     meshes.push_back(PlayerMeshFile);
     for (const std::string& mesh : meshes) {
         const std::string path = inFolder(folder, mesh);
-        if (!std::ifstream(path))
-            check.add(CheckFile, true, -1, -1, -1, path + ": cannot open mesh file");
+        const FileRead meshFile = checkRegularFile(path);
+        if (!meshFile.read)
+            check.add(CheckFile, true, -1, -1, -1, path + ": " + meshFile.refusal("mesh file") + "; mesh left empty");
     }
 
     const World world(worldPath, WorldLevelsOnly);

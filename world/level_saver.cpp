@@ -1,5 +1,6 @@
 #include "world/level_saver.h"
 
+#include "assets/regular_file.h"
 #include "world/map.h"
 
 #include <cctype>
@@ -8,9 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <map>
 #include <set>
 #include <sys/stat.h>
@@ -84,15 +83,6 @@ std::string writeRecoveryFile(const std::string& path, const std::string& text)
 {
     const std::string problem = makeFolderFor(path);
     return problem.empty() ? replaceFileContents(path, text) : problem;
-}
-
-bool readWhole(const std::string& path, std::string& text)
-{
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return false;
-    text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    return !file.bad();
 }
 
 bool existsOnDisk(const std::string& path)
@@ -224,10 +214,11 @@ std::string keepDamagedFile(const Map& level)
     if (!existsOnDisk(level.fileName))
         return "";
     const std::string copy = damagedCopyFileName(level.fileName);
-    std::string bytes;
-    if (!readWhole(level.fileName, bytes))
-        return describe(("the damaged file cannot be read to keep it in " + copy).c_str(), errno);
-    const std::string problem = writeRecoveryFile(copy, bytes);
+    // Only what a level could be is copied: not a pipe's endless stream, not a device.
+    const FileRead read = readRegularFile(level.fileName, MaxLevelFileBytes);
+    if (!read.read)
+        return "the damaged file cannot be read to keep it in " + copy + " (" + read.reason + ")";
+    const std::string problem = writeRecoveryFile(copy, read.contents);
     if (!problem.empty())
         return "the damaged file cannot be kept in " + copy + " first: " + problem;
     std::cerr << level.fileName << ": the damaged file is kept in " << copy << "\n";

@@ -1,5 +1,6 @@
 #include "world/map.h"
 
+#include "assets/regular_file.h"
 #include "characters/enemy.h"
 #include "world/level_saver.h"
 #include "world/world.h"
@@ -61,11 +62,14 @@ void Map::readFile()
     };
     constexpr const char* LeftEmpty = "level left empty";
 
-    std::ifstream file(fileName);
-    if (!file) {
-        problem(LoadProblemMissing, std::string("cannot open level file (") + std::strerror(errno) + ")", LeftEmpty);
+    // Read whole first, within the largest level's text: a pipe, a device or a file
+    // beyond any level's size is refused without a byte read.
+    const FileRead levelFile = readRegularFile(fileName, MaxLevelFileBytes);
+    if (!levelFile.read) {
+        problem(LoadProblemMissing, levelFile.refusal("level file"), LeftEmpty);
         return;
     }
+    TextStream file(levelFile.contents);
     int32_t w = 0, d = 0, l = 0;
     if (!(file >> w >> d >> l)) {
         problem(LoadProblemNoHeader, "no width, depth and layer count at the start", LeftEmpty);

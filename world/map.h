@@ -49,6 +49,9 @@ enum LayerIndex : int32_t {
 // is what keeps a grid without cells from claiming millions of empty rows to write.
 constexpr int32_t MaxLevelSide = 1024; // cells along x or z
 constexpr int32_t MaxLevelLayers = 16;
+// The longest level file read: the largest level written out with the longest numbers
+// (12 characters each, "-2147483648 ") fits, anything longer is not a level.
+constexpr int64_t MaxLevelFileBytes = int64_t{256} * 1024 * 1024;
 
 // What went wrong when a level file was last read; a level with a problem holds only what
 // could be read, so a save must not write it back over the file unasked.

@@ -2,6 +2,7 @@
 
 #include "app/game.h"
 #include "assets/mesh.h"
+#include "assets/regular_file.h"
 #include "scene/eye_point.h"
 #include "scene/gl.h"
 #include "scene/view_volume.h"
@@ -10,7 +11,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <iterator>
 
@@ -86,16 +86,22 @@ std::string World::levelFileBeside(const std::string& worldFile, int32_t k)
 
 World::World(const std::string& fileName, int32_t readingFor) : worldFileName(fileName), reading(readingFor)
 {
-    std::ifstream file(fileName);
-    const int32_t count = readLevelCountKeepingProblem(file, levelCountProblem);
-    file.close();
+    // Only the count at the start matters; whatever follows it is never read.
+    const FileRead read = readFileStart(fileName, WorldFileReadBytes);
+    int32_t count = 0;
+    if (read.read) {
+        TextStream file(read.contents);
+        count = readLevelCountKeepingProblem(file, levelCountProblem);
+    } else {
+        levelCountProblem = read.refusal("world file");
+    }
     if (reading == WorldLevelsOnly) {
         for (int32_t k = 0; k < count; ++k)
             levels.push_back(std::make_unique<Map>(levelFileBeside(fileName, k), k, this));
         return;
     }
     if (!levelCountProblem.empty())
-        std::cerr << fileName << ": " << levelCountProblem << "\n";
+        std::cerr << fileName << ": " << levelCountProblem << (read.read ? "\n" : "; no levels\n");
 
     for (const char* meshFile : TileMeshFiles)
         tileMeshes.push_back(std::make_unique<Mesh>(meshFile));

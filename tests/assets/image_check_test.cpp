@@ -73,6 +73,7 @@ TEST(ImageCheck, CraftedHeadersAreRefusedWithTheirReason)
         {"JPEG claiming gigabytes within the side limit", jpegClaiming(8192, 8192, 4, true, 2),
          "8192 x 8192 pixels decode to 768 MB, more than 256 MB"},
         {"JPEG of zero height", jpegClaiming(16, 0, 3), "zero width or height (16 x 0)"},
+        {"four-component (CMYK or YCCK) JPEG", jpegClaiming(16, 8, 4), "CMYK or YCCK JPEG, colours the game cannot show"},
         {"JPEG cut short", jpeg.substr(0, jpeg.size() - 3), "JPEG ends before its end-of-image marker"},
         {"JPEG cut inside a segment", jpeg.substr(0, 30), "JPEG ends before its end-of-image marker"},
         {"JPEG without a scan", jpeg.substr(0, jpeg.find("\xFF\xDA")) + "\xFF\xD9", "JPEG holds no image data"},
@@ -115,7 +116,7 @@ TEST(ImageCheck, WellFormedImagesUpToTheLimitsPass)
         {"RGBA PNG at the side limit", pngClaiming(8192, 8192, 8, PngRgba), ImageKindPng, 8192, 8192},
         {"wide grey PNG", pngClaiming(8192, 1, 16, PngGrey), ImageKindPng, 8192, 1},
         {"small JPEG", jpegClaiming(16, 8, 3), ImageKindJpeg, 16, 8},
-        {"four-component JPEG at the side limit", jpegClaiming(8192, 8192, 4), ImageKindJpeg, 8192, 8192},
+        {"three-component JPEG at the side limit", jpegClaiming(8192, 8192, 3), ImageKindJpeg, 8192, 8192},
         {"progressive grey JPEG at the side limit", jpegClaiming(8192, 8192, 1, true, 3), ImageKindJpeg, 8192, 8192},
         {"progressive JPEG of 64 scans", jpegClaiming(16, 16, 3, true, 64), ImageKindJpeg, 16, 16},
     };
@@ -165,7 +166,7 @@ TEST(ImageCheck, AFileThatCannotBeOpenedIsRefused)
     const ImageCheck result = checkImageFile(ShippedData + "no such image.png");
     EXPECT_FALSE(result.accepted);
     EXPECT_EQ(result.kind, ImageKindNone);
-    EXPECT_EQ(result.reason, "cannot open the file");
+    EXPECT_EQ(result.reason, "cannot open the file (No such file or directory)");
 }
 
 } // namespace

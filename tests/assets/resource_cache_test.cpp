@@ -249,6 +249,53 @@ TEST_F(Resources, RefusedLastImageLeavesTheTextureMissing)
     }
 }
 
+// A CMYK JPEG decodes to four channels that would be drawn as red, green, blue and alpha:
+// the picture would come out in the wrong colours, so it is refused like a bad image, and
+// the same picture saved as RGB is used.
+TEST_F(Resources, CmykJpegIsRefusedAndItsRgbTwinUsed)
+{
+    const std::string colour = "xc:rgb(200,100,50)";
+    ASSERT_TRUE(convertImage({"-size", "8x8", colour, "-colorspace", "CMYK", file("data/ink.jpg")}));
+    ASSERT_TRUE(convertImage({"-size", "8x8", colour, "-quality", "100", file("data/twin.jpg")}));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(cache.getTexture("ink"), Missing);
+    const int32_t twin = cache.getTexture("twin");
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(errors, "data/ink.jpg: image not used, CMYK or YCCK JPEG, colours the game cannot show (save it as "
+                      "RGB)\n");
+    ASSERT_GT(twin, 0);
+    const Rgb texel = texelOf(twin);
+    EXPECT_TRUE(near(texel, {200, 100, 50}, JpegTolerance)) << texel.r << "," << texel.g << "," << texel.b;
+}
+
+// Grey, palette and 16-bit images decode to other layouts than RGB; they are turned into
+// RGB before they become textures, and keep their colours.
+TEST_F(Resources, GreyPaletteAndDeepImagesKeepTheirColours)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> format; // convert's arguments before the output file
+        Rgb expected;
+    };
+    const std::vector<Case> cases = {
+        {"grey", {"-size", "4x4", "xc:rgb(90,90,90)", "-type", "Grayscale"}, {90, 90, 90}},
+        {"palette", {"-size", "4x4", "xc:rgb(10,200,30)", "-type", "Palette"}, {10, 200, 30}},
+        {"deep", {"-size", "4x4", "xc:rgb(40,80,160)", "-depth", "16"}, {40, 80, 160}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> arguments = c.format;
+        arguments.push_back("PNG:" + file(std::string("data/") + c.name + ".png"));
+        ASSERT_TRUE(convertImage(arguments));
+        testing::internal::CaptureStderr();
+        const int32_t texture = cache.getTexture(c.name);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        ASSERT_GT(texture, 0);
+        const Rgb texel = texelOf(texture);
+        EXPECT_TRUE(near(texel, c.expected, 1)) << texel.r << "," << texel.g << "," << texel.b;
+    }
+}
+
 TEST_F(Resources, ImagesAreDecodedAsWhatTheyHoldWhateverTheirName)
 {
     // A crafted PNG, made without the image library, loads to the same colour.

@@ -4,6 +4,7 @@
 // program is started directly, never through a shell.
 
 #include "check/tower_pictures.h"
+#include "support/as_user.h"
 #include "support/temp_data.h"
 #include "world/map.h"
 
@@ -11,6 +12,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,6 +27,7 @@ extern char** environ;
 
 using namespace check_tests;
 using testing_support::TempDataDir;
+using testing_support::UserRun;
 
 namespace {
 
@@ -132,7 +135,14 @@ const TowerCase towerCases[] = {
      1, "level 5: <F>/level005.map: file ends after 2 of 8 cells"},
     {"mesh file missing", soundTower,
      [](const std::filesystem::path& folder) { std::filesystem::remove(folder / "jump.msh"); }, 1,
-     "<F>/jump.msh: cannot open mesh file"},
+     "<F>/jump.msh: cannot open mesh file (No such file or directory); mesh left empty"},
+    // The game would wait for a writer for ever; the check must not.
+    {"level file is a named pipe", soundTower,
+     [](const std::filesystem::path& folder) {
+         std::filesystem::remove(folder / "level002.map");
+         ::mkfifo((folder / "level002.map").c_str(), 0600);
+     },
+     1, "level 2: <F>/level002.map: cannot read level file (is a named pipe); level left empty"},
     // The foot circle is smaller than a cell: one missing cell above is a hole to fall through.
     {"booster lands in a hole", [] { return withCell(soundTower(), 8, 0, 6, '.'); }, nullptr, 1,
      "level 7 cell (6, 0): booster jump lands in a hole at (6, 0) of level 8 and falls back to level 7 at (6, 0)"},
@@ -313,9 +323,12 @@ TEST(CheckProgram, LevelFileTheUserCannotReadIsAProblem)
     fs::permissions(dir.path() + "/tower", open);
     fs::permissions(dir.path() + "/tower/level004.map", fs::perms::none);
     const std::string folder = dir.path() + "/tower";
-    const RunResult run = runProgram({"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", CheckProgram,
-                                      folder},
-                                     dir.path() + "/err.txt");
+    const UserRun asUser = testing_support::runAsUnprivilegedUser(CheckProgram, {folder}, {}, dir.path(), 120);
+    if (!asUser.skipped.empty())
+        GTEST_SKIP() << asUser.skipped;
+    RunResult run;
+    run.status = asUser.status;
+    run.out = asUser.output;
     EXPECT_EQ(run.status, 1) << run.out;
     EXPECT_TRUE(hasLine(run, "level 4: " + folder +
                                  "/level004.map: cannot open level file (Permission denied); level left empty"))

@@ -532,6 +532,29 @@ changed_pixels() {
     compare -metric AE -fuzz 4% "$a" "$b" null: 2>&1 | awk 'NR == 1 { printf "%d", $1 + 0 }'
 }
 
+# scene_stats FILE: "distinct-colours largest-share mean" of the scene area of a picture.
+scene_stats() {
+    local crop="$WORK/.scene.png"
+    convert "$1" -crop "${WIN_W}x$((WIN_H - 40))+0+0" +repage "$crop" || fail "cannot crop $1"
+    local colours top mean
+    colours=$(convert "$crop" -format '%k' info:)
+    top=$(convert "$crop" -format '%c' histogram:info:- | awk '{ n = $1 + 0; if (n > top) top = n } END { print top }')
+    mean=$(convert "$crop" -format '%[fx:mean]' info:)
+    awk -v c="$colours" -v t="$top" -v m="$mean" -v all=$((WIN_W * (WIN_H - 40))) \
+        'BEGIN { printf "%d %.3f %.3f\n", c, t / all, m }'
+}
+
+# expect_lit_scene FILE WHAT: a lit, textured picture is neither black nor flat: the scene
+# holds many distinct colours, no colour covers half of it, and it is clearly brighter than black.
+expect_lit_scene() {
+    local colours share mean
+    read -r colours share mean <<< "$(scene_stats "$1")"
+    log "$2: $colours colours, largest colour ${share} of the scene, mean brightness $mean"
+    [ "$colours" -ge 500 ] || fail "$2: only $colours distinct colours in the scene ($1)"
+    awk -v s="$share" 'BEGIN { exit !(s < 0.5) }' || fail "$2: one colour covers ${share} of the scene ($1)"
+    awk -v m="$mean" 'BEGIN { exit !(m > 0.04) }' || fail "$2: the scene is almost black (mean $mean, $1)"
+}
+
 # wait_for SECONDS WHAT COMMAND...: photographs the window until COMMAND FILE succeeds on a
 # picture; the last picture's path is in LAST_SHOT. Fails with WHAT when time runs out.
 LAST_SHOT=""

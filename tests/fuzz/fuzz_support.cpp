@@ -6,6 +6,8 @@
 #include <fstream>
 #include <iostream>
 #include <streambuf>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fuzz_support {
 
@@ -50,6 +52,42 @@ std::string writeInput(const std::string& name, const uint8_t* data, size_t size
     std::ofstream file(path, std::ios::binary);
     file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     return path;
+}
+
+InputKind writeInputOfAnyKind(const std::string& name, const uint8_t* data, size_t size, int64_t limit,
+                              std::string& path, std::string& content)
+{
+    // A first byte from 1 to 4 (a control character no text file starts with) picks
+    // another kind, with the rest as content; any other input, the shipped files among
+    // them, is a regular file of all its bytes.
+    const bool other = size > 0 && data[0] >= InputOverLimit && data[0] <= InputEndless;
+    const InputKind kind = other ? static_cast<InputKind>(data[0]) : InputRegular;
+    content.assign(reinterpret_cast<const char*>(data) + (other ? 1 : 0), size - (other ? 1 : 0));
+    path = scratch + "/" + name;
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+    switch (kind) {
+    case InputRegular:
+    case InputOverLimit: {
+        std::ofstream file(path, std::ios::binary);
+        file.write(content.data(), static_cast<std::streamsize>(content.size()));
+        file.close();
+        if (kind == InputOverLimit && ::truncate(path.c_str(), static_cast<off_t>(limit + 1)) != 0)
+            std::abort();
+        break;
+    }
+    case InputPipe:
+        if (::mkfifo(path.c_str(), 0600) != 0)
+            std::abort();
+        break;
+    case InputFolder:
+        std::filesystem::create_directory(path);
+        break;
+    case InputEndless:
+        std::filesystem::create_symlink("/dev/zero", path);
+        break;
+    }
+    return kind;
 }
 
 } // namespace fuzz_support

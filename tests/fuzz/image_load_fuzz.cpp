@@ -60,11 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ILuint image = 0;
     ilGenImages(1, &image);
     ilBindImage(image);
-    // From a file, as the resource cache loads it: DevIL reads files and memory through
+    // From memory, as the resource cache loads it: DevIL reads files and memory through
     // different callbacks, and their ends behave differently.
-    const std::string path =
-        fuzz_support::writeInput("image", reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-    ilLoad(check.kind == ImageKindPng ? IL_PNG : IL_JPG, path.c_str());
+    ilLoadL(check.kind == ImageKindPng ? IL_PNG : IL_JPG, bytes.data(), static_cast<ILuint>(bytes.size()));
     ilDeleteImages(1, &image);
     return 0;
 }

@@ -1,11 +1,15 @@
 #include "support/crafted_images.h"
 
+#include <spawn.h>
+#include <sys/wait.h>
 #include <zlib.h>
 
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 #include <vector>
+
+extern char** environ;
 
 namespace testing_support {
 
@@ -92,6 +96,21 @@ std::string jpegClaiming(uint32_t width, uint32_t height, int32_t components, bo
         jpeg += jpegSegment(0xDA, scan) + std::string("\x12\x34\xFF\x00\x56\xFF\xD0\x78", 8);
     }
     return jpeg + "\xFF\xD9";
+}
+
+bool convertImage(const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> words{"convert"};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return false;
+    int status = 0;
+    return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 std::string readBytes(const std::string& path)

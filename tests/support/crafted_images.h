@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Image files made byte by byte, as someone crafting a bad texture would: PNGs with
 // correct checksums (zlib's CRC, not the game's own) and JPEG marker streams, with
@@ -28,6 +29,10 @@ std::string pngClaiming(uint32_t width, uint32_t height, int32_t bits, int32_t c
 // end-of-image marker. A progressive frame keeps its coefficients between scans.
 std::string jpegClaiming(uint32_t width, uint32_t height, int32_t components, bool progressive = false,
                          int32_t scans = 1);
+
+// An image made by ImageMagick's convert from the arguments (the output path last), run
+// with an argument list; false when it could not make it.
+bool convertImage(const std::vector<std::string>& arguments);
 
 // The file's bytes, and a file made of bytes.
 std::string readBytes(const std::string& path);

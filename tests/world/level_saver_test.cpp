@@ -1,4 +1,5 @@
 #include "app/game.h"
+#include "support/as_user.h"
 #include "support/fixtures.h"
 #include "support/temp_data.h"
 #include "world/level_saver.h"
@@ -12,11 +13,8 @@
 #include <filesystem>
 #include <iterator>
 #include <memory>
-#include <grp.h>
-#include <pwd.h>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -253,6 +251,7 @@ TEST_F(LevelSaving, RecoveryCopiesHoldExactlyWhatASaveWouldWrite)
 // --- A read-only level file, as a user whom the file's mode binds ---
 
 constexpr const char* AsUserFolder = "VERTIGON_SAVE_AS_USER_FOLDER";
+constexpr int AsUserSeconds = 120;
 const std::string ReadOnlyLevel = "1 1 2 5 0";
 
 // Run by the test below in a process of its own, as an unprivileged user, in a folder that
@@ -282,27 +281,13 @@ TEST_F(LevelSaving, AReadOnlyLevelFileIsLeftAsItWas)
 {
     writeTower(dir, {SoundLevels[0], ReadOnlyLevel, SoundLevels[2]});
     ASSERT_EQ(::chmod(DamagedFile, 0444), 0);
-    const std::string self = fs::read_symlink("/proc/self/exe").string();
-    const std::string run = self + " --gtest_also_run_disabled_tests --gtest_filter=LevelSavingAsUser.*";
-
-    const std::string output = " > " + dir.path() + "/as-user.txt 2>&1";
-    const std::string environment = "env " + std::string(AsUserFolder) + "=" + dir.path() + " ";
-    int status = 0;
-    if (::geteuid() != 0) {
-        // Not root: the mode binds this process already.
-        status = std::system((environment + run + output).c_str());
-    } else {
-        const passwd* nobody = ::getpwnam("nobody");
-        const group* nogroup = ::getgrnam("nogroup");
-        if (nobody == nullptr || nogroup == nullptr || std::system("command -v setpriv > /dev/null") != 0)
-            GTEST_SKIP() << "no user 'nobody', group 'nogroup' or setpriv: cannot save as an unprivileged user";
-        for (const auto& entry : fs::recursive_directory_iterator(dir.path()))
-            ASSERT_EQ(::lchown(entry.path().c_str(), nobody->pw_uid, nogroup->gr_gid), 0) << entry.path();
-        ASSERT_EQ(::chown(dir.path().c_str(), nobody->pw_uid, nogroup->gr_gid), 0);
-        status = std::system(("setpriv --reuid=nobody --regid=nogroup --clear-groups " + environment + run + output).c_str());
-    }
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << dir.read("as-user.txt");
-    EXPECT_NE(dir.read("as-user.txt").find("[  PASSED  ] 1 test"), std::string::npos) << dir.read("as-user.txt");
+    ASSERT_TRUE(handToUnprivilegedUser(dir.path()));
+    const UserRun run = runTestsAsUnprivilegedUser("LevelSavingAsUser.*", {std::string(AsUserFolder) + "=" + dir.path()},
+                                                   dir.path(), AsUserSeconds);
+    if (!run.skipped.empty())
+        GTEST_SKIP() << run.skipped;
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;
     EXPECT_EQ(dir.read(DamagedFile), ReadOnlyLevel);
     struct stat info {};
     ASSERT_EQ(::stat(DamagedFile, &info), 0);
