@@ -172,6 +172,14 @@ const BrokenTower brokenTowers[] = {
          std::fclose(file);
      },
      "level 5: <F>/level005.map: file ends after 2 of 8 cells; the rest read as 0"},
+    {"numbers after the last cell", nullptr,
+     [](const std::filesystem::path& folder) {
+         std::FILE* file = std::fopen((folder / "level004.map").c_str(), "w");
+         std::fputs("2 1 2\n1 1 \n\n0 0 \n\n5 5 \n", file);
+         std::fclose(file);
+     },
+     "level 4: <F>/level004.map: 2 numbers after the last of 4 cells: the size 2 x 1 x 2 does not match the grid; "
+     "only the cells the size asks for are read"},
     {"mesh file missing", nullptr,
      [](const std::filesystem::path& folder) { std::filesystem::remove(folder / "jump.msh"); },
      "<F>/jump.msh: cannot open mesh file"},

@@ -21,6 +21,8 @@ GAME_RUN=""
 GAME_STATUS=""
 E2E_PASSED=0
 declare -a STARTED_GROUPS=()
+# A command and its arguments put before the game, e.g. to run it as another user.
+declare -a GAME_AS=()
 
 # Window and overlay geometry of the windowed presets.
 WIN_W=1024
@@ -305,7 +307,7 @@ game_environment() {
 # a time bound, in its own process group that the exit trap ends. Sets GAME_PID.
 launch_game() {
     GAME_STATUS=""
-    (cd "$GAME_RUN" && exec timeout -k 5 "$2" env "$3" "$1" > stdout.txt 2> stderr.txt) &
+    (cd "$GAME_RUN" && exec timeout -k 5 "$2" ${GAME_AS[@]+"${GAME_AS[@]}"} env "$3" "$1" > stdout.txt 2> stderr.txt) &
     GAME_PID=$!
     STARTED_GROUPS+=("$GAME_PID")
     log "started $(basename "$1") (pid $GAME_PID) in $GAME_RUN"
