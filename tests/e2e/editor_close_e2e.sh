@@ -12,10 +12,6 @@ e2e_init "$@"
 
 LEVEL_W=11
 LEVEL_D=11
-NOTICE_Y=50
-NOTICE_YELLOW="255 255 0"
-
-shows_not_kept() { shows_editor "$1" && has_text "$1" -100 "$NOTICE_Y" 700 "$NOTICE_YELLOW"; }
 
 if [ "$(id -u)" = 0 ]; then
     id nobody > /dev/null 2>&1 && getent group nogroup > /dev/null && command -v setpriv > /dev/null ||
@@ -42,20 +38,15 @@ start_game "$WORK/bin/vertigon-windowed" "$run"
 wait_for 60 "the first frame (status line 'Floor: 7')" floor_is 7
 
 step "paint tile 1 on cell (7, 4) of level 0"
-press ctrl+e
-wait_for 20 "the editor overlay" shows_editor
-press Insert
-wait_for 20 "'Current tile 1'" current_tile_is 1
-point_at 7 4
-click 1
+paint_first_tile 7 4
 
 step "a close request: the copy cannot be written, so the game stays with the NOT KEPT warning"
 xhelper close "$GAME_WIN" || fail "cannot send the close request"
-wait_for 20 "the NOT KEPT warning on the notice line" shows_not_kept
+wait_for 20 "the NOT KEPT warning on the notice line" shows_notice_warning
 sleep 2
 game_running || fail "the close request ended the game although the edits could not be kept"
 LAST_SHOT=$(shot "still-open") || exit 1
-shows_not_kept "$LAST_SHOT" || fail "the warning is gone ($LAST_SHOT)"
+shows_notice_warning "$LAST_SHOT" || fail "the warning is gone ($LAST_SHOT)"
 grep -q "data/level000.map: unsaved edits could not be kept, cannot write data/recovery/level000.map\..* (Permission denied)" \
     "$GAME_RUN/stderr.txt" || fail "standard error does not say why the edits could not be kept"
 

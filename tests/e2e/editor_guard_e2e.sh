@@ -13,18 +13,8 @@ e2e_init "$@"
 
 LEVEL_W=11
 LEVEL_D=11
-# The notice line: the line under the nine overlay lines, at overlay y = 50.
-NOTICE_Y=50
-NOTICE_YELLOW="255 255 0"
-NOTICE_GREEN="128 255 128"
 
-shows_warning() { shows_editor "$1" && has_text "$1" -100 "$NOTICE_Y" 700 "$NOTICE_YELLOW"; }
 shows_saved() { shows_editor "$1" && has_text "$1" -100 "$NOTICE_Y" 400 "$NOTICE_GREEN" && no_text "$1" -100 "$NOTICE_Y" 700 "$NOTICE_YELLOW"; }
-
-# tile_at FILE X Z: the tile layer's value of cell (X, Z) in a level file of width LEVEL_W.
-tile_at() {
-    tr -s ' \n' '\n\n' < "$1" | awk -v want=$((4 + $3 * LEVEL_W + $2)) 'NF { n++ } n == want { print; exit }'
-}
 
 run="$WORK/run"
 data="$run/data"
@@ -43,7 +33,7 @@ wait_for 20 "'Current tile 1'" current_tile_is 1
 point_at 7 4
 click 1
 press Escape
-wait_for 20 "the unsaved-changes warning on the notice line, the editor still open" shows_warning
+wait_for 20 "the unsaved-changes warning on the notice line, the editor still open" shows_notice_warning
 sleep 1
 LAST_SHOT=$(shot "still-editing") || exit 1
 shows_editor "$LAST_SHOT" || fail "the first Escape left the editor ($LAST_SHOT)"
@@ -67,7 +57,7 @@ wait_for 20 "'Current tile 2'" current_tile_is 2
 point_at 5 6
 click 1
 press Escape
-wait_for 20 "the unsaved-changes warning" shows_warning
+wait_for 20 "the unsaved-changes warning" shows_notice_warning
 press Escape
 wait_for 20 "the game without the editor overlay" shows_no_editor
 game_running || fail "leaving the editor ended the program"

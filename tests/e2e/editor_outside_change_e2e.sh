@@ -11,15 +11,7 @@ e2e_init "$@"
 
 LEVEL_W=11
 LEVEL_D=11
-NOTICE_Y=50
-NOTICE_YELLOW="255 255 0"
 
-shows_refusal() { shows_editor "$1" && has_text "$1" -100 "$NOTICE_Y" 700 "$NOTICE_YELLOW"; }
-
-# tile_at FILE X Z: the tile layer's value of cell (X, Z) in a level file of width LEVEL_W.
-tile_at() {
-    tr -s ' \n' '\n\n' < "$1" | awk -v want=$((4 + $3 * LEVEL_W + $2)) 'NF { n++ } n == want { print; exit }'
-}
 
 run="$WORK/run"
 data="$run/data"
@@ -30,12 +22,7 @@ start_game "$(program vertigon-windowed)" "$run"
 wait_for 60 "the first frame (status line 'Floor: 7')" floor_is 7
 
 step "paint tile 1 on cell (7, 4) of level 0"
-press ctrl+e
-wait_for 20 "the editor overlay" shows_editor
-press Insert
-wait_for 20 "'Current tile 1'" current_tile_is 1
-point_at 7 4
-click 1
+paint_first_tile 7 4
 
 step "change level 0 and level 3 from outside, then Ctrl-S"
 # The outside change: level 0 becomes solid floor, with no save point.
@@ -44,7 +31,7 @@ cp "$WORK/outside-level000.map" "$data/level000.map"
 fixture_level "$WORK/outside-level003.map" 21 21 solid
 cp "$WORK/outside-level003.map" "$data/level003.map"
 press ctrl+s
-wait_for 20 "the notice that level 0 was not saved" shows_refusal
+wait_for 20 "the notice that level 0 was not saved" shows_notice_warning
 
 cmp -s "$data/level000.map" "$WORK/outside-level000.map" || fail "Ctrl-S overwrote the outside change of level000.map"
 cmp -s "$data/level003.map" "$WORK/outside-level003.map" || fail "Ctrl-S wrote level003.map, which was never painted"

@@ -629,3 +629,25 @@ point_at() {
     mouse_to "$px" "$py"
     wait_for 20 "the overlay naming the cell ($1 $2) under the mouse" cursor_cell_is "$1 $2"
 }
+
+# The editor's notice line: the line under the nine overlay lines, at overlay y = 50.
+NOTICE_Y=50
+NOTICE_YELLOW="255 255 0"
+NOTICE_GREEN="128 255 128"
+# The editor overlay with a yellow notice (a warning, or something not done).
+shows_notice_warning() { shows_editor "$1" && has_text "$1" -100 "$NOTICE_Y" 700 "$NOTICE_YELLOW"; }
+
+# tile_at FILE X Z: the tile layer's value of cell (X, Z) in a level file of width LEVEL_W.
+tile_at() {
+    tr -s ' \n' '\n\n' < "$1" | awk -v want=$((4 + $3 * LEVEL_W + $2)) 'NF { n++ } n == want { print; exit }'
+}
+
+# paint_first_tile X Z: opens the editor from play and paints tile 1 on cell (X, Z) of level 0.
+paint_first_tile() {
+    press ctrl+e
+    wait_for 20 "the editor overlay" shows_editor
+    press Insert
+    wait_for 20 "'Current tile 1'" current_tile_is 1
+    point_at "$1" "$2"
+    click 1
+}
