@@ -1,6 +1,7 @@
 #include "app/game.h"
 
 #include "app/frame_timer.h"
+#include "app/stop_signals.h"
 #include "assets/resource_cache.h"
 #include "characters/player.h"
 #include "editor/editor.h"
@@ -122,6 +123,15 @@ int Game::run()
         SDL_Quit();
         return 1;
     }
+    const int status = loop();
+    SDL_Quit();
+    return status;
+}
+
+int Game::loop()
+{
+    // After SDL_Init, which installs handlers of its own.
+    catchStopSignals();
     quitRequested = false;
     while (true) {
         SDL_Event event;
@@ -131,12 +141,15 @@ int Game::run()
             else if (event.type == SDL_QUIT)
                 closeWindow();
         }
+        // Written here, not in the handler: nothing but a flag is safe there.
+        if (caughtStopSignal() != 0) {
+            clearStopSignal();
+            return stopForSignal() ? 0 : 1;
+        }
         frame();
         if (quitRequested)
-            break;
+            return 0;
     }
-    SDL_Quit();
-    return 0;
 }
 
 void Game::frame()
@@ -162,7 +175,10 @@ void Game::updateFrame(float step, const FrameInput& input)
     const float dt = std::min(step, MaxFrameStep);
     if (state == StateEditor) {
         editor->step(dt, input);
-    } else if (state != StatePaused) {
+        return;
+    }
+    editor->notice.tick(dt);
+    if (state != StatePaused) {
         updateScene(dt, input.keys);
         updateFollowCamera(dt, input.keys);
     }

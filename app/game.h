@@ -58,6 +58,10 @@ public:
     bool init();
     // Starts up and runs frames until asked to quit; the exit status.
     int run();
+    // The main loop of a started game: drains the events, runs a frame, until asked to
+    // quit or stopped by a signal. The exit status: 0, or 1 when a signal stopped the game
+    // and the editor's unsaved edits could not be kept.
+    int loop();
     // One frame with the clock and SDL's input.
     void frame();
     // One frame with the given step and input: the frame's update (or editor step) and render.
@@ -74,8 +78,12 @@ public:
     void leaveEditor();
     // The editor camera 990 units above the edited level's floor, its x and z unchanged.
     void placeEditorCameraOverLevel();
-    // The window is being closed: unsaved edits go to the recovery folder first.
+    // The window is being closed: unsaved edits go to the recovery folder first; when they
+    // cannot, the game stays with a warning until the next close request.
     void closeWindow();
+    // A stop signal arrived: unsaved edits go to the recovery folder and the game ends;
+    // false when they could not be kept.
+    bool stopForSignal();
 
     // Frame update and follow camera (game_update.cpp).
     // The scene for a frame of dt seconds: as many fixed steps as the time holds.

@@ -72,6 +72,7 @@ void Game::enterEditor()
     respawnLevel = 0;
     SDL_ShowCursor(SDL_ENABLE);
     placeEditorCameraOverLevel();
+    editor->opened();
 }
 
 // Every level comes back from its file, with its enemies; the editor's guard has been
@@ -97,4 +98,10 @@ void Game::placeEditorCameraOverLevel()
 void Game::closeWindow()
 {
     quitRequested = state != StateEditor || world == nullptr || editor->closeRequested();
+}
+
+bool Game::stopForSignal()
+{
+    quitRequested = true;
+    return state != StateEditor || world == nullptr || editor->keepBeforeStop();
 }

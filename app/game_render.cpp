@@ -231,6 +231,8 @@ void Game::drawOverlay()
 {
     if (state == StateEditor)
         editor->drawOverlay();
+    else
+        editor->drawNoticeInPlay();
     if (state == StatePlaying && showHelp) {
         setColour(TextWhite);
         for (const OverlayLine& line : HelpLines)

@@ -32,6 +32,12 @@ const char* onOff(bool value)
 {
     return value ? "on" : "off";
 }
+
+// The notices of the editor's opening stay longer than the others: they are news from
+// the last session.
+constexpr float OpeningNoticeSeconds = 15.0f;
+// Outside the editor the notice line sits over the status line.
+constexpr float NoticeInPlayTop = -85.0f;
 }
 
 Editor::Editor(Game& owner) : game(owner) {}
@@ -102,6 +108,66 @@ void Editor::step(float dt, const FrameInput& input)
         useMouseButtons(*level, column, row, taken ? 0 : input.mouseButtons);
     }
     fly(dt, input.keys);
+    autosave(dt);
+}
+
+void Editor::autosave(float dt)
+{
+    if (!game.world->hasUnsavedEdits()) {
+        editingSinceCopies = 0.0f;
+        return;
+    }
+    editingSinceCopies += dt;
+    if (editingSinceCopies < AutosaveSeconds)
+        return;
+    editingSinceCopies = 0.0f;
+    // Only recovery copies: the level files are written by Ctrl-S alone.
+    const SaveReport kept = game.world->keepUnsavedEdits();
+    if (!kept.allSaved() && !guard.warned()) {
+        const LevelSaveFailure& first = kept.notSaved.front();
+        notice.show("NOT AUTOSAVED: your unsaved edits are only in the editor\n" +
+                        first.reason.substr(0, first.reason.find(';')),
+                    NoticeWarningColour);
+    }
+}
+
+void Editor::opened()
+{
+    std::string damaged;
+    int32_t damagedCount = 0;
+    std::vector<std::string> files;
+    for (const auto& level : game.world->levels) {
+        files.push_back(level->fileName);
+        if (level->loadProblem == LoadProblemNone)
+            continue;
+        ++damagedCount;
+        damaged += (damaged.empty() ? " " : ", ") + std::to_string(level->levelIndex);
+    }
+    std::string text;
+    if (damagedCount > 0) {
+        text = "DID NOT LOAD WHOLE: level" + std::string(damagedCount == 1 ? "" : "s") + damaged +
+               " (standard error says why); saved only once painted";
+    }
+    const std::vector<std::string> newer = newerRecoveryCopies(files);
+    if (!newer.empty()) {
+        const std::string folder = newer.back().substr(0, newer.back().rfind('/'));
+        text += (text.empty() ? "" : "\n") + std::string("RECOVERY: ") + std::to_string(newer.size()) +
+                (newer.size() == 1 ? " copy in " + folder + " is newer than its level"
+                                   : " copies in " + folder + " are newer than their levels") +
+                "\nto bring edits back, quit and copy one over its level file";
+    }
+    if (!text.empty())
+        notice.show(text, NoticeWarningColour, OpeningNoticeSeconds);
+}
+
+bool Editor::closeRequested()
+{
+    return guard.mayClose(*game.world, notice);
+}
+
+bool Editor::keepBeforeStop()
+{
+    return game.world->keepUnsavedEdits().allSaved();
 }
 
 void Editor::useMouseButtons(Map& level, int32_t column, int32_t row, uint8_t buttons)
@@ -112,6 +178,12 @@ void Editor::useMouseButtons(Map& level, int32_t column, int32_t row, uint8_t bu
     const bool painting = (buttons & SDL_BUTTON_LMASK) != 0;
     const bool picking = !painting && (buttons & SDL_BUTTON_RMASK) != 0;
     const bool clearing = !painting && !picking && (buttons & SDL_BUTTON_MMASK) != 0;
+    if ((painting || clearing) && layer >= level.layerCount && level.contains(column, row, LayerTiles)) {
+        // A level file of tiles alone has nowhere to put an item.
+        notice.show("NOT PAINTED: level " + std::to_string(level.levelIndex) + " has no item layer (its file holds " +
+                        std::to_string(level.layerCount) + " layer" + (level.layerCount == 1 ? ")" : "s)"),
+                    NoticeWarningColour);
+    }
     if (painting) {
         editCell(column, row, layer, level.cursorCode);
     } else if (picking) {
@@ -155,4 +227,10 @@ void Editor::drawOverlay()
     notice.draw(EditorTextX, y, EditorLineSpacing);
     for (const auto& part : parts)
         part->drawOverlay(*this);
+}
+
+void Editor::drawNoticeInPlay()
+{
+    float y = NoticeInPlayTop;
+    notice.draw(EditorTextX, y, EditorLineSpacing);
 }

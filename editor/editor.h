@@ -19,6 +19,8 @@ struct FrameInput;
 constexpr float EditorTextX = -100.0f;
 constexpr float EditorTextTop = 95.0f;
 constexpr float EditorLineSpacing = 5.0f;
+// Seconds of editing between two autosaves of unsaved edits to the recovery folder.
+constexpr float AutosaveSeconds = 60.0f;
 
 // The level editor's session: the cursor over the edited level, the notice line, the
 // unsaved-edits guard, the history of changes, and the keys, frame and overlay of the
@@ -38,10 +40,20 @@ public:
     void handleKey(int32_t key, int32_t modifiers);
     // The overlay lines, the notice line under them, then the parts' lines.
     void drawOverlay();
+    // Outside the editor: the notice line left by leaving it, over the status line.
+    void drawNoticeInPlay();
     // The levels were read again: no history, notice or warning of the last stay is left.
     void forgetSession();
-    // The window is being closed in the editor: true when the game may end now.
+    // The editor has just been entered: the notice line counts the levels that did not
+    // load whole and the recovery copies newer than their levels.
+    void opened();
+    // The window is being closed in the editor: true when the game may end now, with the
+    // unsaved edits in recovery copies; false, with a warning, when they could not be
+    // written, until the next close request.
     bool closeRequested();
+    // The game is being stopped (a signal): recovery copies of the unsaved edits; false
+    // when some could not be written.
+    bool keepBeforeStop();
 
     // A tool with keys and a frame of its own.
     void addPart(std::unique_ptr<EditorPart> part);
@@ -74,6 +86,11 @@ private:
     // Paint, pick or clear with the first mouse button held.
     void useMouseButtons(Map& level, int32_t column, int32_t row, uint8_t buttons);
     void fly(float dt, const uint8_t* keys);
+    // Every AutosaveSeconds of editing with unsaved edits, recovery copies of them.
+    void autosave(float dt);
+    // The undone or redone change's level becomes the edited one; the notice says where.
+    void showChange(const char* what, const CellEdit& first);
 
     std::vector<std::unique_ptr<EditorPart>> parts;
+    float editingSinceCopies = 0.0f; // seconds of editing with unsaved edits since the last autosave
 };

@@ -32,30 +32,30 @@ void EditorHistory::endStroke()
     undone.clear();
 }
 
-bool EditorHistory::undo(World& world)
+std::optional<CellEdit> EditorHistory::undo(World& world)
 {
     endStroke();
     if (done.empty())
-        return false;
+        return std::nullopt;
     Change change = std::move(done.back());
     done.pop_back();
     for (auto it = change.rbegin(); it != change.rend(); ++it)
         putBack(world, *it, it->before);
     undone.push_back(std::move(change));
-    return true;
+    return undone.back().front();
 }
 
-bool EditorHistory::redo(World& world)
+std::optional<CellEdit> EditorHistory::redo(World& world)
 {
     endStroke();
     if (undone.empty())
-        return false;
+        return std::nullopt;
     Change change = std::move(undone.back());
     undone.pop_back();
     for (const CellEdit& edit : change)
         putBack(world, edit, edit.after);
     done.push_back(std::move(change));
-    return true;
+    return done.back().front();
 }
 
 void EditorHistory::clear()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class World;
@@ -25,10 +26,10 @@ public:
     // The button went up: the stroke becomes one change, and what was undone can no
     // longer be redone.
     void endStroke();
-    // Puts the cells of the last change back (or forward again) on their levels, which
-    // count as edited; false when there is nothing to undo (or redo).
-    bool undo(World& world);
-    bool redo(World& world);
+    // Puts the cells of the last change back (or forward again) on their levels; the
+    // change's first cell, or nothing when there is nothing to undo (or redo).
+    std::optional<CellEdit> undo(World& world);
+    std::optional<CellEdit> redo(World& world);
     void clear();
 
     bool canUndo() const { return !done.empty() || !stroke.empty(); }

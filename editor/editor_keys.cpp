@@ -20,16 +20,46 @@ std::string countOf(size_t count, const char* thing)
     return std::to_string(count) + " " + thing + (count == 1 ? "" : "s");
 }
 
-// What the notice line says after Ctrl-S: the whole of it, or the first level that was
-// not saved with the first part of its reason and how many others were not.
+std::string copiesOf(size_t count)
+{
+    return std::to_string(count) + (count == 1 ? " recovery copy" : " recovery copies");
+}
+
+std::string firstPart(const std::string& reason)
+{
+    return reason.substr(0, reason.find(';'));
+}
+
+// What the notice line says after Ctrl-S. With anything not saved, the first line says
+// where the first such level's edits are now and the second why, with the counts of the
+// levels saved, kept in recovery copies instead, refused (changed on disk) and failed.
 std::string saveNotice(const SaveReport& report)
 {
+    if (report.allSaved() && report.savedCount == 0)
+        return "NOTHING TO SAVE: no level has unsaved edits";
     if (report.allSaved())
-        return "SAVED: all " + countOf(static_cast<size_t>(report.savedCount), "level");
-    const LevelSaveFailure& first = report.notSaved.front();
-    std::string text = "NOT SAVED: " + first.fileName + ", " + first.reason.substr(0, first.reason.find(';'));
-    if (report.notSaved.size() > 1)
-        text += "; and " + countOf(report.notSaved.size() - 1, "other level");
+        return "SAVED: " + countOf(static_cast<size_t>(report.savedCount), "level");
+    const bool refusedFirst = !report.refused.empty();
+    const LevelSaveFailure& first = refusedFirst ? report.refused.front() : report.notSaved.front();
+    std::string copy;
+    for (const KeptCopy& kept : report.kept) {
+        if (kept.fileName == first.fileName)
+            copy = kept.copy;
+    }
+    std::string text = "NOT SAVED: " + first.fileName +
+                       (copy.empty() ? ", its edits are only in the editor" : ", your edits are in " + copy);
+    text += "\n" + firstPart(first.reason) + "; saved " + std::to_string(report.savedCount) + ", kept " +
+            std::to_string(report.kept.size()) + ", refused " + std::to_string(report.refused.size());
+    // Levels whose file could not be written (a refused level whose copy failed is counted as refused).
+    size_t failed = 0;
+    for (const LevelSaveFailure& level : report.notSaved) {
+        bool refused = false;
+        for (const LevelSaveFailure& other : report.refused)
+            refused = refused || other.fileName == level.fileName;
+        failed += refused ? 0 : 1;
+    }
+    if (failed > 0)
+        text += ", failed " + std::to_string(failed);
     return text;
 }
 }
@@ -55,6 +85,17 @@ bool Editor::leaveKey(int32_t key, int32_t modifiers)
         const Map* level = editedMap();
         if (level == nullptr || !level->contains(level->cursorX, level->cursorZ, LayerTiles)) {
             showNotice("Point the mouse at a cell of this level to play from it", NoticeWarningColour);
+            return true;
+        }
+        // A start that dies at once, again and again, or drops a level, is no test of a level.
+        const std::string cell = "cell (" + std::to_string(level->cursorX) + ", " + std::to_string(level->cursorZ) +
+                                 ") of level " + std::to_string(level->levelIndex);
+        if (level->getCell(level->cursorX, level->cursorZ, LayerTiles) == TileNone) {
+            showNotice("NOT PLAYED: " + cell + " is a hole", NoticeWarningColour);
+            return true;
+        }
+        if (level->layerCount > LayerItems && level->getCell(level->cursorX, level->cursorZ, LayerItems) == ItemEnemy) {
+            showNotice("NOT PLAYED: an enemy stands on " + cell, NoticeWarningColour);
             return true;
         }
         leave(true);
@@ -132,34 +173,50 @@ void Editor::save()
 
 void Editor::undo()
 {
-    if (history.undo(*game.world))
-        showNotice("Undone", NoticeDoneColour);
+    if (const std::optional<CellEdit> first = history.undo(*game.world))
+        showChange("Undone", *first);
     else
         showNotice("Nothing to undo", NoticeWarningColour);
 }
 
 void Editor::redo()
 {
-    if (history.redo(*game.world))
-        showNotice("Redone", NoticeDoneColour);
+    if (const std::optional<CellEdit> first = history.redo(*game.world))
+        showChange("Redone", *first);
     else
         showNotice("Nothing to redo", NoticeWarningColour);
+}
+
+void Editor::showChange(const char* what, const CellEdit& first)
+{
+    if (first.level == game.editedLevel || game.world->level(first.level) == nullptr) {
+        showNotice(what, NoticeDoneColour);
+        return;
+    }
+    // A change out of view would go unseen: the editor goes to its level.
+    game.editedLevel = first.level;
+    game.placeEditorCameraOverLevel();
+    showNotice(std::string(what) + " on level " + std::to_string(first.level) + ", cell (" + std::to_string(first.x) +
+                   ", " + std::to_string(first.z) + ")",
+               NoticeDoneColour);
 }
 
 void Editor::leave(bool fromCursor)
 {
     if (!guard.mayLeave(*game.world, notice))
         return;
+    const SaveReport kept = guard.kept();
     if (fromCursor)
         playFromCursor();
     else
         game.leaveEditor();
-}
-
-bool Editor::closeRequested()
-{
-    game.world->keepUnsavedEdits();
-    return true;
+    // Said after the levels were read again, which clears the notice line.
+    if (!kept.kept.empty()) {
+        const std::string& copy = kept.kept.front().copy;
+        notice.show("KEPT: " + copiesOf(kept.kept.size()) + " of unsaved edits in " +
+                        copy.substr(0, copy.rfind('/')) + "\nto bring edits back, quit and copy one over its level file",
+                    NoticeDoneColour);
+    }
 }
 
 // The new game starts where the designer points, and a death brings the player back there.

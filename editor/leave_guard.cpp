@@ -5,31 +5,42 @@
 
 namespace {
 const char* const UnsavedChangesNotice = "UNSAVED CHANGES: Ctrl-S saves, Esc again leaves without saving";
+const char* const NotKeptNotice = "NOT KEPT: your unsaved edits - Esc or closing again DISCARDS them";
 }
 
 bool LeaveGuard::mayLeave(World& world, NoticeLine& notice)
 {
     keptCopies = SaveReport{};
-    if (!world.hasUnsavedEdits())
+    if (!world.hasUnsavedEdits() || (leaveWarned && keepingFailed))
         return true;
-    if (leaveWarned && keepingFailed)
-        return true;
-    if (leaveWarned) {
-        keptCopies = world.keepUnsavedEdits();
-        if (keptCopies.allSaved())
-            return true;
-        // Without a recovery copy, leaving would lose the edits: one more warning first.
-        const LevelSaveFailure& first = keptCopies.notSaved.front();
-        notice.showUntilReplaced("NOT KEPT: " + first.fileName + " " + first.reason.substr(0, first.reason.find(';')) +
-                                     "; Esc again leaves anyway",
-                                 NoticeWarningColour);
-        leaveWarned = true;
-        keepingFailed = true;
-        return false;
-    }
+    if (leaveWarned)
+        return keepOrWarn(world, notice);
     notice.showUntilReplaced(UnsavedChangesNotice, NoticeWarningColour);
     leaveWarned = true;
     keepingFailed = false;
+    return false;
+}
+
+bool LeaveGuard::mayClose(World& world, NoticeLine& notice)
+{
+    keptCopies = SaveReport{};
+    if (!world.hasUnsavedEdits() || keepingFailed)
+        return true;
+    return keepOrWarn(world, notice);
+}
+
+bool LeaveGuard::keepOrWarn(World& world, NoticeLine& notice)
+{
+    keptCopies = world.keepUnsavedEdits();
+    if (keptCopies.allSaved())
+        return true;
+    // Without a recovery copy, leaving would lose the edits: one more warning first, with
+    // what is at stake on the first line and why on the second.
+    const LevelSaveFailure& first = keptCopies.notSaved.front();
+    notice.showUntilReplaced(std::string(NotKeptNotice) + "\n" + first.reason.substr(0, first.reason.find(';')),
+                             NoticeWarningColour);
+    leaveWarned = true;
+    keepingFailed = true;
     return false;
 }
 

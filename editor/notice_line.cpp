@@ -3,11 +3,11 @@
 #include "scene/gl.h"
 #include "scene/text.h"
 
-void NoticeLine::show(const std::string& text, const Vector3& colour)
+void NoticeLine::show(const std::string& text, const Vector3& colour, float seconds)
 {
     shown = text;
     shownColour = colour;
-    timeLeft = ShowSeconds;
+    timeLeft = seconds;
     lasting = false;
 }
 

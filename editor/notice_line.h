@@ -15,8 +15,8 @@ public:
     // How long a notice stays, in seconds of frames.
     static constexpr float ShowSeconds = 5.0f;
 
-    // Shows text (a line break between its two lines) for ShowSeconds; replaces the one showing.
-    void show(const std::string& text, const Vector3& colour);
+    // Shows text (a line break between its two lines) for a while; replaces the one showing.
+    void show(const std::string& text, const Vector3& colour, float seconds = ShowSeconds);
     // Shows text until another notice replaces it or it is cleared.
     void showUntilReplaced(const std::string& text, const Vector3& colour);
     void clear();

@@ -1,12 +1,15 @@
 #include "world/level_saver.h"
 
 #include "assets/regular_file.h"
+#include "world/file_stamp.h"
 #include "world/map.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <iostream>
@@ -25,6 +28,10 @@ constexpr mode_t NewFolderMode = 0777;
 constexpr int MaxLinkHops = 40;
 // The random part of a temporary name from mkstemp.
 constexpr size_t TemporarySuffixLength = 6;
+// Recovery copies of one level written within the same second.
+constexpr int MaxCopiesPerSecond = 999;
+// "20261217-103015" and an optional "-N" after it.
+constexpr size_t TimeStampLength = 15;
 
 std::string describe(const char* what, int error)
 {
@@ -59,6 +66,28 @@ void syncFolderOf(const std::string& path)
     }
 }
 
+bool allDigits(const std::string& text, size_t from, size_t to)
+{
+    for (size_t i = from; i < to; ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(text[i])))
+            return false;
+    }
+    return true;
+}
+
+// The part of a recovery copy's name after the level's: "20261217-103015", perhaps with
+// "-N" after it; a damaged file's copy has more.
+bool isTimeStamped(const std::string& text)
+{
+    constexpr size_t DateLength = 8;
+    if (text.size() < TimeStampLength || !allDigits(text, 0, DateLength) || text[DateLength] != '-' ||
+        !allDigits(text, DateLength + 1, TimeStampLength))
+        return false;
+    return text.size() == TimeStampLength ||
+           (text.size() > TimeStampLength + 1 && text[TimeStampLength] == '-' &&
+            allDigits(text, TimeStampLength + 1, text.size()));
+}
+
 bool isRandomSuffix(const std::string& text)
 {
     if (text.size() != TemporarySuffixLength)
@@ -78,11 +107,36 @@ std::string makeFolderFor(const std::string& path)
     return "";
 }
 
-// Writes text into the recovery folder as path, making the folder when needed; "" or why not.
-std::string writeRecoveryFile(const std::string& path, const std::string& text)
+// "20261217-103015": when a recovery copy was written, in local time, sorting by name.
+std::string timeStamp()
 {
-    const std::string problem = makeFolderFor(path);
-    return problem.empty() ? replaceFileContents(path, text) : problem;
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+    return text;
+}
+
+// Writes text into a file that did not exist: created, written in full and synced, or
+// removed again. False with errno set when any step fails; EEXIST when the name is taken.
+bool writeNewFile(const std::string& path, const std::string& text)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, NewFileMode);
+    if (fd < 0)
+        return false;
+    int error = 0;
+    if (!writeAll(fd, text) || ::fsync(fd) != 0)
+        error = errno;
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error != 0) {
+        ::unlink(path.c_str());
+        errno = error;
+        return false;
+    }
+    syncFolderOf(path);
+    return true;
 }
 
 bool existsOnDisk(const std::string& path)
@@ -162,9 +216,51 @@ std::string recoveryFileName(const std::string& levelFile)
     return (file.parent_path() / RecoveryFolderName / file.filename()).string();
 }
 
-std::string damagedCopyFileName(const std::string& levelFile)
+std::string writeRecoveryCopy(const std::string& levelFile, const std::string& suffix, const std::string& text,
+                              std::string& path)
 {
-    return recoveryFileName(levelFile) + ".damaged";
+    const std::string base = recoveryFileName(levelFile) + "." + timeStamp();
+    const std::string problem = makeFolderFor(base);
+    if (!problem.empty())
+        return problem;
+    // Two copies in the same second get -2, -3 ...: a copy never replaces another.
+    for (int n = 1; n <= MaxCopiesPerSecond; ++n) {
+        path = base + (n == 1 ? "" : "-" + std::to_string(n)) + suffix;
+        if (writeNewFile(path, text))
+            return "";
+        if (errno != EEXIST)
+            return describe(("cannot write " + path).c_str(), errno);
+    }
+    return "too many copies in " + fs::path(base).parent_path().string() + " this second";
+}
+
+std::vector<std::string> newerRecoveryCopies(const std::vector<std::string>& levelFiles)
+{
+    std::vector<std::pair<int64_t, std::string>> newer;
+    for (const std::string& levelFile : levelFiles) {
+        struct stat level {};
+        const bool levelThere = ::stat(levelFile.c_str(), &level) == 0;
+        const fs::path base(recoveryFileName(levelFile));
+        const std::string prefix = base.filename().string() + ".";
+        std::error_code error;
+        for (fs::directory_iterator it(base.parent_path(), error), end; !error && it != end; it.increment(error)) {
+            const std::string name = it->path().filename().string();
+            if (name.compare(0, prefix.size(), prefix) != 0 || !isTimeStamped(name.substr(prefix.size())))
+                continue;
+            struct stat copy {};
+            if (::stat(it->path().c_str(), &copy) != 0 || !S_ISREG(copy.st_mode))
+                continue;
+            const int64_t copyTime = static_cast<int64_t>(copy.st_mtim.tv_sec) * 1000000000 + copy.st_mtim.tv_nsec;
+            const int64_t levelTime = static_cast<int64_t>(level.st_mtim.tv_sec) * 1000000000 + level.st_mtim.tv_nsec;
+            if (!levelThere || copyTime > levelTime)
+                newer.emplace_back(copyTime, it->path().string());
+        }
+    }
+    std::sort(newer.begin(), newer.end());
+    std::vector<std::string> paths;
+    for (auto& entry : newer)
+        paths.push_back(std::move(entry.second));
+    return paths;
 }
 
 void removeLeftoverTemporaries(const std::vector<std::string>& levelFiles)
@@ -177,25 +273,26 @@ void removeLeftoverTemporaries(const std::vector<std::string>& levelFiles)
         const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
         levelsIn[folder].insert(target.filename().string());
     }
-    const std::string infix = SaveTemporaryInfix;
-    const size_t olderSuffixLength = 1 + TemporarySuffixLength;
+    // The level and the random part around an infix: "level007.map" + infix + "a1B2c3".
+    auto leftoverOf = [](const std::set<std::string>& names, const std::string& name, const std::string& infix) {
+        const size_t at = name.size() >= infix.size() + TemporarySuffixLength
+                              ? name.size() - TemporarySuffixLength - infix.size()
+                              : std::string::npos;
+        return at != std::string::npos && name.compare(at, infix.size(), infix) == 0 &&
+               names.count(name.substr(0, at)) != 0 && isRandomSuffix(name.substr(at + infix.size()));
+    };
     for (const auto& [folder, names] : levelsIn) {
         std::error_code error;
         for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
             const std::string name = it->path().filename().string();
-            const size_t at = name.rfind(infix);
-            const bool ours = at != std::string::npos && names.count(name.substr(0, at)) != 0 &&
-                              isRandomSuffix(name.substr(at + infix.size()));
-            const bool older = !ours && name.size() > olderSuffixLength &&
-                               name[name.size() - olderSuffixLength] == '.' &&
-                               names.count(name.substr(0, name.size() - olderSuffixLength)) != 0 &&
-                               isRandomSuffix(name.substr(name.size() - TemporarySuffixLength));
+            const bool ours = leftoverOf(names, name, SaveTemporaryInfix);
+            // Older saves named their temporary files so; a designer's own copy may be
+            // named the same way (level007.map.saving-backup), so it is only pointed out.
+            const bool older = !ours && (leftoverOf(names, name, OldSaveTemporaryInfix) || leftoverOf(names, name, "."));
             if ((!ours && !older) || it->is_symlink(error) || !it->is_regular_file(error))
                 continue;
             const std::string path = (folder / name).string();
             if (older) {
-                // Older saves named their temporary files so; a designer's own copy may be
-                // named the same way, so it is only pointed out.
                 std::cerr << path << ": left alone; if it is the temporary file of an interrupted save, delete it\n";
             } else if (::unlink(path.c_str()) == 0) {
                 std::cerr << path << ": removed, the temporary file of a save that did not finish\n";
@@ -213,16 +310,34 @@ std::string keepDamagedFile(const Map& level)
 {
     if (!existsOnDisk(level.fileName))
         return "";
-    const std::string copy = damagedCopyFileName(level.fileName);
     // Only what a level could be is copied: not a pipe's endless stream, not a device.
     const FileRead read = readRegularFile(level.fileName, MaxLevelFileBytes);
     if (!read.read)
-        return "the damaged file cannot be read to keep it in " + copy + " (" + read.reason + ")";
-    const std::string problem = writeRecoveryFile(copy, read.contents);
+        return "the damaged file cannot be read to keep it (" + read.reason + ")";
+    std::string copy;
+    const std::string problem = writeRecoveryCopy(level.fileName, DamagedCopySuffix, read.contents, copy);
     if (!problem.empty())
-        return "the damaged file cannot be kept in " + copy + " first: " + problem;
+        return "the damaged file cannot be kept in the recovery folder first: " + problem;
     std::cerr << level.fileName << ": the damaged file is kept in " << copy << "\n";
     return "";
+}
+
+// Writes a recovery copy of the level's grid, unless its last copy holds these edits
+// already (fresh is false then); "" or why not.
+std::string keepCopyOf(Map& level, std::string& copy, bool& fresh)
+{
+    fresh = false;
+    if (!level.recoveryCopy.empty() && level.recoveryCopyEdits == level.editCount && existsOnDisk(level.recoveryCopy)) {
+        copy = level.recoveryCopy;
+        return "";
+    }
+    fresh = true;
+    const std::string problem = writeRecoveryCopy(level.fileName, "", level.serialize(), copy);
+    if (problem.empty()) {
+        level.recoveryCopy = copy;
+        level.recoveryCopyEdits = level.editCount;
+    }
+    return problem;
 }
 }
 
@@ -235,16 +350,34 @@ SaveReport saveLevels(const std::vector<std::unique_ptr<Map>>& levels)
 
     SaveReport report;
     for (const auto& level : levels) {
-        std::string problem;
-        if (level->loadProblem != LoadProblemNone && !level->unsavedEdits) {
-            problem = "it did not load whole (" + level->loadProblemText + "); the file is left as it was";
-        } else if (level->loadProblem != LoadProblemNone) {
-            problem = keepDamagedFile(*level);
-        }
-        if (!problem.empty()) {
-            std::cerr << level->fileName << ": level not saved, " << problem << "\n";
-            report.notSaved.push_back({level->fileName, problem});
+        if (!level->unsavedEdits)
             continue;
+        if (changedSince(level->fileName, level->fileStamp)) {
+            // Someone else's change on disk wins over the editor's copy in memory, which
+            // goes to the recovery folder.
+            const std::string why = "the file changed on disk since it was read";
+            report.refused.push_back({level->fileName, why});
+            std::string copy;
+            bool fresh = false;
+            const std::string problem = keepCopyOf(*level, copy, fresh);
+            if (problem.empty()) {
+                report.kept.push_back({level->fileName, copy});
+                std::cerr << level->fileName << ": level not saved, " << why << "; the edits are kept in " << copy
+                          << "\n";
+            } else {
+                report.notSaved.push_back({level->fileName, why + "; the edits cannot be kept: " + problem});
+                std::cerr << level->fileName << ": level not saved, " << why << "; the edits cannot be kept: "
+                          << problem << "\n";
+            }
+            continue;
+        }
+        if (level->loadProblem != LoadProblemNone) {
+            const std::string problem = keepDamagedFile(*level);
+            if (!problem.empty()) {
+                std::cerr << level->fileName << ": level not saved, " << problem << "\n";
+                report.notSaved.push_back({level->fileName, problem});
+                continue;
+            }
         }
         if (level->save())
             ++report.savedCount;
@@ -260,17 +393,19 @@ SaveReport keepRecoveryCopies(const std::vector<std::unique_ptr<Map>>& levels)
     for (const auto& level : levels) {
         if (!level->unsavedEdits)
             continue;
-        const std::string copy = recoveryFileName(level->fileName);
-        const std::string problem = writeRecoveryFile(copy, level->serialize());
+        std::string copy;
+        bool fresh = false;
+        const std::string problem = keepCopyOf(*level, copy, fresh);
         if (!problem.empty()) {
-            std::cerr << level->fileName << ": unsaved edits could not be kept in " << copy << ", " << problem
-                      << "\n";
-            report.notSaved.push_back({level->fileName, "cannot keep its unsaved edits in " + copy + ", " + problem});
+            std::cerr << level->fileName << ": unsaved edits could not be kept, " << problem << "\n";
+            report.notSaved.push_back({level->fileName, problem});
             continue;
         }
+        report.kept.push_back({level->fileName, copy});
+        if (!fresh)
+            continue;
         std::cerr << level->fileName << ": unsaved edits kept in " << copy << "; copy it over " << level->fileName
                   << " to bring them back\n";
-        ++report.savedCount;
     }
     return report;
 }

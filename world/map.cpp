@@ -41,8 +41,14 @@ Map::~Map()
 
 void Map::load()
 {
+    // Stamped before reading: a change made meanwhile makes a later save refuse, never
+    // overwrite.
+    fileStamp = stampFile(fileName);
     readFile();
-    unsavedEdits = false;
+    matchFile();
+    editCount = 0;
+    recoveryCopy.clear();
+    recoveryCopyEdits = 0;
     // A grid without cells has no markers; a tower read for checking keeps them.
     if (!cells.empty() && !(world != nullptr && world->reading == WorldLevelsOnly))
         spawnEnemies(*this);
@@ -112,6 +118,22 @@ void Map::readFile()
         text << (ended ? "file ends" : "not a number or out of range") << " after " << read << " of " << cells.size()
              << " cells";
         problem(ended ? LoadProblemCutShort : LoadProblemNotANumber, text.str(), "the rest read as 0");
+        return;
+    }
+    // Whatever follows the last cell would be lost by the next save: the header and the
+    // grid disagree (a header shrunk by hand, a row appended).
+    int64_t extra = 0;
+    while (file >> value)
+        ++extra;
+    file.clear();
+    if (extra > 0 || !(file >> std::ws).eof()) {
+        std::ostringstream text;
+        if (extra > 0)
+            text << extra << (extra == 1 ? " number" : " numbers");
+        else
+            text << "text";
+        text << " after the last of " << cells.size() << " cells: the size " << size.str() << " does not match the grid";
+        problem(LoadProblemExtraNumbers, text.str(), "only the cells the size asks for are read");
     }
 }
 
@@ -138,7 +160,8 @@ bool Map::save()
         return false;
     }
     // The file now holds this grid, whatever was wrong with it before.
-    unsavedEdits = false;
+    matchFile();
+    fileStamp = stampFile(fileName);
     loadProblem = LoadProblemNone;
     loadProblemText.clear();
     return true;
@@ -182,7 +205,20 @@ bool Map::editCell(int32_t x, int32_t z, int32_t layer, int32_t value)
 {
     if (!contains(x, z, layer) || getCell(x, z, layer) == value)
         return false;
-    setCell(x, z, layer, value);
-    unsavedEdits = true;
+    const size_t at = (static_cast<size_t>(layer) * depth + z) * width + x;
+    const bool wasUnlike = cells[at] != fileCells[at];
+    cells[at] = value;
+    const bool isUnlike = cells[at] != fileCells[at];
+    cellsUnlikeFile += static_cast<int64_t>(isUnlike) - static_cast<int64_t>(wasUnlike);
+    // Undoing back to the file's grid leaves nothing to save.
+    unsavedEdits = cellsUnlikeFile > 0;
+    ++editCount;
     return true;
+}
+
+void Map::matchFile()
+{
+    fileCells = cells;
+    cellsUnlikeFile = 0;
+    unsavedEdits = false;
 }

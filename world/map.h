@@ -2,6 +2,7 @@
 
 #include "scene/box.h"
 #include "scene/object.h"
+#include "world/file_stamp.h"
 
 #include <cstdint>
 #include <memory>
@@ -90,8 +91,8 @@ public:
     int32_t getCell(int32_t x, int32_t z, int32_t layer) const;
     // Stores value only for a cell inside the grid.
     void setCell(int32_t x, int32_t z, int32_t layer, int32_t value);
-    // The editor's change of a cell: stores it like setCell and marks the level as having
-    // unsaved edits when the cell really changed; true then.
+    // The editor's change of a cell: stores it like setCell; true when the cell really
+    // changed. The level has unsaved edits while any cell differs from its file.
     bool editCell(int32_t x, int32_t z, int32_t layer, int32_t value);
     bool contains(int32_t x, int32_t z, int32_t layer) const;
     // The centre of cell (x, z) on this level's floor, in world coordinates.
@@ -132,13 +133,22 @@ public:
     std::vector<std::unique_ptr<Enemy>> enemies; // spawned at the last load
     int32_t loadProblem = LoadProblemNone; // a LevelLoadProblem, from the last load
     std::string loadProblemText;           // what was wrong with the file, for the reports
-    bool unsavedEdits = false;             // edited in the editor since the last load or save
+    bool unsavedEdits = false;             // the editor left cells unlike the file's since the last load or save
     std::string saveProblem;               // why the last save failed; empty after a success
+    FileStamp fileStamp;                   // the level file as the last load or save found it
+    uint64_t editCount = 0;                // cells the editor changed since the last load
+    std::string recoveryCopy;              // the last recovery copy of this level's edits, if any
+    uint64_t recoveryCopyEdits = 0;        // editCount when that copy was written
 
 private:
     int32_t tileCodeAt(float x, float z) const;
+    // The file's grid is now what the level holds: no cell differs from it.
+    void matchFile();
     // Reads the file into the grid; sets loadProblem and loadProblemText.
     void readFile();
+
+    std::vector<int32_t> fileCells; // the grid as the file holds it
+    int64_t cellsUnlikeFile = 0;     // cells that differ from fileCells
 };
 
 // The box that holds every mesh of the list, each in its own space: around a cell centre,

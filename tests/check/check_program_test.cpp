@@ -303,12 +303,13 @@ TEST(CheckProgram, NumbersAfterTheLastCellAreAProblem)
     dir.write("tower/level002.map", "2 1 2\n1 1\n0 0\n7 7\n");
     {
         const Map level(folder + "/level002.map", 2, nullptr);
-        if (level.loadProblem != LoadProblemExtraNumbers)
-            GTEST_SKIP() << "the level reader does not flag numbers after the last cell yet";
+        ASSERT_EQ(level.loadProblem, LoadProblemExtraNumbers);
     }
     const RunResult run = runCheck({folder}, dir.path() + "/err.txt");
     EXPECT_EQ(run.status, 1) << run.out;
-    EXPECT_NE(run.out.find("level 2: " + folder + "/level002.map: "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("level 2: " + folder + "/level002.map: 2 numbers after the last of 4 cells"),
+              std::string::npos)
+        << run.out;
 }
 
 // Root reads every file whatever its mode, so the check runs as an unprivileged user.

@@ -106,22 +106,20 @@ window_exists "$GAME_WIN" || fail "Escape in the editor closed the window"
 [ "$(cursor_pixels)" = 0 ] || fail "the mouse cursor is still shown after leaving the editor"
 
 step "enter the editor again and save: the unsaved edit is gone"
-# Level 3 is rewritten with all its numbers on one line: the next save must bring back the
-# canonical layout, which proves that the save below really wrote the files.
+# Level 3 is rewritten with all its numbers on one line: a save writes only edited levels, so
+# it must stay so.
 tr '\n' ' ' < "$WORK/first-save/level003.map" > "$data/level003.map"
+cp "$data/level003.map" "$WORK/one-line-level003.map"
 press ctrl+e
 wait_for 20 "the editor overlay" shows_editor
 point_at 5 6
 click 3
 wait_for 20 "'Current tile 0' picked from the cell painted without saving" current_tile_is 0
 press ctrl+s
-for i in $(seq 1 100); do
-    cmp -s "$data/level003.map" "$WORK/first-save/level003.map" && break
-    sleep 0.2
-done
-cmp -s "$data/level003.map" "$WORK/first-save/level003.map" ||
-    fail "Ctrl-S did not write level003.map back in the canonical layout"
 sleep 1
+cmp -s "$data/level003.map" "$WORK/one-line-level003.map" ||
+    fail "Ctrl-S wrote level003.map, which was not edited"
+cp "$WORK/one-line-level003.map" "$WORK/first-save/level003.map"
 for f in "$WORK/first-save"/level*.map; do
     cmp -s "$f" "$data/$(basename "$f")" ||
         fail "$(basename "$f") differs from the first save: the edit left without Ctrl-S survived ($(diff "$f" "$data/$(basename "$f")" | head -5))"

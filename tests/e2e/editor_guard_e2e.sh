@@ -2,8 +2,9 @@
 # The editor never loses a painted cell: with an unsaved edit, Escape does not leave but shows
 # the warning on the notice line under the overlay (yellow) and the editor stays; Ctrl-S saves,
 # the notice line says so (green) and Escape then leaves at once. In a second stay an edit left
-# with Escape, Escape (past the warning) is kept in data/recovery/level000.map in the canonical
-# layout, and the game says on standard error where it is.
+# with Escape, Escape (past the warning) is kept in a time-stamped recovery copy
+# (data/recovery/level000.map.YYYYMMDD-HHMMSS) in the canonical layout, and the game says on
+# standard error where it is.
 #
 # Where the mouse points: see editor_e2e.sh; the editor camera stands at (200, 990, 0) on both
 # stays, pitched 80 degrees down toward -z, and level 0 is 11 x 11 cells.
@@ -12,18 +13,8 @@ e2e_init "$@"
 
 LEVEL_W=11
 LEVEL_D=11
-# The notice line: the line under the nine overlay lines, at overlay y = 50.
-NOTICE_Y=50
-NOTICE_YELLOW="255 255 0"
-NOTICE_GREEN="128 255 128"
 
-shows_warning() { shows_editor "$1" && has_text "$1" -100 "$NOTICE_Y" 700 "$NOTICE_YELLOW"; }
 shows_saved() { shows_editor "$1" && has_text "$1" -100 "$NOTICE_Y" 400 "$NOTICE_GREEN" && no_text "$1" -100 "$NOTICE_Y" 700 "$NOTICE_YELLOW"; }
-
-# tile_at FILE X Z: the tile layer's value of cell (X, Z) in a level file of width LEVEL_W.
-tile_at() {
-    tr -s ' \n' '\n\n' < "$1" | awk -v want=$((4 + $3 * LEVEL_W + $2)) 'NF { n++ } n == want { print; exit }'
-}
 
 run="$WORK/run"
 data="$run/data"
@@ -42,7 +33,7 @@ wait_for 20 "'Current tile 1'" current_tile_is 1
 point_at 7 4
 click 1
 press Escape
-wait_for 20 "the unsaved-changes warning on the notice line, the editor still open" shows_warning
+wait_for 20 "the unsaved-changes warning on the notice line, the editor still open" shows_notice_warning
 sleep 1
 LAST_SHOT=$(shot "still-editing") || exit 1
 shows_editor "$LAST_SHOT" || fail "the first Escape left the editor ($LAST_SHOT)"
@@ -66,12 +57,16 @@ wait_for 20 "'Current tile 2'" current_tile_is 2
 point_at 5 6
 click 1
 press Escape
-wait_for 20 "the unsaved-changes warning" shows_warning
+wait_for 20 "the unsaved-changes warning" shows_notice_warning
 press Escape
 wait_for 20 "the game without the editor overlay" shows_no_editor
 game_running || fail "leaving the editor ended the program"
-recovered="$data/recovery/level000.map"
-[ -f "$recovered" ] || fail "no recovery copy $recovered"
+shopt -s nullglob
+copies=("$data"/recovery/level000.map.[0-9]*)
+shopt -u nullglob
+[ "${#copies[@]}" = 1 ] || fail "${#copies[@]} recovery copies of level 0, not one"
+recovered=${copies[0]}
+[[ "$(basename "$recovered")" =~ ^level000\.map\.[0-9]{8}-[0-9]{6}$ ]] || fail "the copy's name $recovered has no time stamp"
 [ "$(tile_at "$recovered" 5 6)" = 2 ] || fail "the recovery copy does not hold the painted tile 2 on cell (5, 6)"
 [ "$(tile_at "$recovered" 7 4)" = 1 ] || fail "the recovery copy lost the saved tile on cell (7, 4)"
 # The copy is the level in the canonical layout: the saved file with one value changed.
@@ -80,8 +75,8 @@ changed=$(paste -d ' ' <(tr -s ' \n' '\n\n' < "$WORK/saved-level000.map") <(tr -
 [ "$changed" = 1 ] || fail "the recovery copy differs from the saved level in $changed values, not one"
 [ "$(wc -l < "$recovered")" = "$(wc -l < "$WORK/saved-level000.map")" ] || fail "the recovery copy is not in the canonical layout"
 cmp -s "$data/level000.map" "$WORK/saved-level000.map" || fail "leaving without saving changed level000.map"
-ls "$data/recovery" | grep -qvx level000.map && fail "the recovery folder holds more than level000.map"
-grep -q "unsaved edits kept in data/recovery/level000.map" "$GAME_RUN/stderr.txt" ||
+[ "$(ls "$data/recovery" | wc -l)" = 1 ] || fail "the recovery folder holds more than the copy of level 0"
+grep -q "unsaved edits kept in data/recovery/level000.map\." "$GAME_RUN/stderr.txt" ||
     fail "standard error does not say where the unsaved edits are"
 
 step "Escape quits"

@@ -21,6 +21,8 @@ GAME_RUN=""
 GAME_STATUS=""
 E2E_PASSED=0
 declare -a STARTED_GROUPS=()
+# A command and its arguments put before the game, e.g. to run it as another user.
+declare -a GAME_AS=()
 
 # Window and overlay geometry of the windowed presets.
 WIN_W=1024
@@ -305,7 +307,7 @@ game_environment() {
 # a time bound, in its own process group that the exit trap ends. Sets GAME_PID.
 launch_game() {
     GAME_STATUS=""
-    (cd "$GAME_RUN" && exec timeout -k 5 "$2" env "$3" "$1" > stdout.txt 2> stderr.txt) &
+    (cd "$GAME_RUN" && exec timeout -k 5 "$2" ${GAME_AS[@]+"${GAME_AS[@]}"} env "$3" "$1" > stdout.txt 2> stderr.txt) &
     GAME_PID=$!
     STARTED_GROUPS+=("$GAME_PID")
     log "started $(basename "$1") (pid $GAME_PID) in $GAME_RUN"
@@ -649,4 +651,26 @@ point_at() {
     log "cell ($1, $2) is under the pixel ($px, $py)"
     mouse_to "$px" "$py"
     wait_for 20 "the overlay naming the cell ($1 $2) under the mouse" cursor_cell_is "$1 $2"
+}
+
+# The editor's notice line: the line under the nine overlay lines, at overlay y = 50.
+NOTICE_Y=50
+NOTICE_YELLOW="255 255 0"
+NOTICE_GREEN="128 255 128"
+# The editor overlay with a yellow notice (a warning, or something not done).
+shows_notice_warning() { shows_editor "$1" && has_text "$1" -100 "$NOTICE_Y" 700 "$NOTICE_YELLOW"; }
+
+# tile_at FILE X Z: the tile layer's value of cell (X, Z) in a level file of width LEVEL_W.
+tile_at() {
+    tr -s ' \n' '\n\n' < "$1" | awk -v want=$((4 + $3 * LEVEL_W + $2)) 'NF { n++ } n == want { print; exit }'
+}
+
+# paint_first_tile X Z: opens the editor from play and paints tile 1 on cell (X, Z) of level 0.
+paint_first_tile() {
+    press ctrl+e
+    wait_for 20 "the editor overlay" shows_editor
+    press Insert
+    wait_for 20 "'Current tile 1'" current_tile_is 1
+    point_at "$1" "$2"
+    click 1
 }

@@ -1,12 +1,20 @@
 #include "app/frame_timer.h"
+#include "app/stop_signals.h"
 #include "app/overlay_probe.h"
 #include "app/shell_fixture.h"
 
 #include <SDL.h>
 
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <ostream>
 #include <regex>
+
+#include <GL/freeglut.h>
 
 using namespace shell_test;
 
@@ -412,7 +420,7 @@ protected:
     std::vector<std::string> canonical;
 };
 
-TEST_F(EditorSaving, CtrlSWritesEveryLevelInItsCanonicalLayout)
+TEST_F(EditorSaving, CtrlSWritesTheEditedLevelInItsCanonicalLayoutAndNoOther)
 {
     paintCorner();
     std::vector<Cell> edited = patternTiles();
@@ -426,8 +434,13 @@ TEST_F(EditorSaving, CtrlSWritesEveryLevelInItsCanonicalLayout)
     EXPECT_EQ(file(0), untouched);
 
     h().press(SDLK_s, KMOD_RCTRL);
-    for (int k = 0; k < TowerLevels; ++k)
-        EXPECT_EQ(file(k), canonical[static_cast<size_t>(k)]) << "level " << k;
+    EXPECT_EQ(game().editor->notice.text(), "SAVED: 1 level");
+    EXPECT_EQ(file(0), canonical[0]);
+    // The levels not edited keep their files as they were, loose layout and all.
+    for (int k = 1; k < TowerLevels; ++k)
+        EXPECT_EQ(file(k), loosely(canonical[static_cast<size_t>(k)])) << "level " << k;
+    h().press(SDLK_s, Ctrl);
+    EXPECT_EQ(game().editor->notice.text(), "NOTHING TO SAVE: no level has unsaved edits");
     // The enemy marker was saved as a marker, and the game goes on editing.
     EXPECT_EQ(game().state, StateEditor);
     h().frame();
@@ -470,7 +483,44 @@ TEST_F(GameEditorTest, TheOverlayShowsItsNineLinesDownTheLeftEdge)
 // --- The notice line, the unsaved-edits guard and the recovery copies ---
 
 constexpr const char* UnsavedWarning = "UNSAVED CHANGES: Ctrl-S saves, Esc again leaves without saving";
-constexpr const char* RecoveryCopy = "data/recovery/level000.map";
+
+// The recovery copies of level 0, oldest first.
+std::vector<std::string> recoveryCopies(const std::string& level = "level000.map")
+{
+    std::vector<std::string> copies;
+    if (!std::filesystem::is_directory("data/recovery"))
+        return copies;
+    const std::regex name(std::regex_replace(level, std::regex("\\."), "\\.") + "\\.[0-9]{8}-[0-9]{6}(-[0-9]+)?");
+    for (const auto& entry : std::filesystem::directory_iterator("data/recovery")) {
+        if (std::regex_match(entry.path().filename().string(), name))
+            copies.push_back("data/recovery/" + entry.path().filename().string());
+    }
+    std::sort(copies.begin(), copies.end(), [](const std::string& a, const std::string& b) {
+        return std::make_pair(a.size(), a) < std::make_pair(b.size(), b);
+    });
+    return copies;
+}
+
+// The one recovery copy of level 0; fails the test when there is not exactly one.
+std::string onlyRecoveryCopy()
+{
+    const std::vector<std::string> copies = recoveryCopies();
+    EXPECT_EQ(copies.size(), 1u);
+    return copies.empty() ? std::string("data/recovery/none") : copies.front();
+}
+
+// Every line of the notice fits the 1024-pixel window from the overlay's left edge.
+void expectNoticeFits(const std::string& notice)
+{
+    size_t from = 0;
+    while (from <= notice.size()) {
+        const size_t end = std::min(notice.find('\n', from), notice.size());
+        const std::string line = notice.substr(from, end - from);
+        const int width = glutBitmapLength(GLUT_BITMAP_HELVETICA_18, reinterpret_cast<const unsigned char*>(line.c_str()));
+        EXPECT_LE(width, TestWindowWidth) << line;
+        from = end + 1;
+    }
+}
 
 class EditorGuard : public GameEditorTest {
 protected:
@@ -514,7 +564,7 @@ TEST_F(EditorGuard, LeavingWithUnsavedEditsWarnsFirstAndKeepsTheEditsBeforeTheSe
             pressLeave(first);
             EXPECT_EQ(game().state, StateEditor);
             EXPECT_EQ(game().editor->notice.text(), UnsavedWarning);
-            EXPECT_FALSE(dir.exists(RecoveryCopy));
+            EXPECT_TRUE(recoveryCopies().empty());
             h().frame();
             EXPECT_EQ(game().state, StateEditor);
 
@@ -522,8 +572,12 @@ TEST_F(EditorGuard, LeavingWithUnsavedEditsWarnsFirstAndKeepsTheEditsBeforeTheSe
             pressLeave(second);
             const std::string err = testing::internal::GetCapturedStderr();
             EXPECT_EQ(game().state, StateGetReady);
-            EXPECT_EQ(dir.read(RecoveryCopy), levelZeroPaintedAt(3, 4));
-            EXPECT_NE(err.find(RecoveryCopy), std::string::npos) << err;
+            const std::string copy = onlyRecoveryCopy();
+            EXPECT_EQ(dir.read(copy), levelZeroPaintedAt(3, 4));
+            EXPECT_NE(err.find(copy), std::string::npos) << err;
+            // The notice line says so in play, over the status line.
+            EXPECT_EQ(game().editor->notice.text(), "KEPT: 1 recovery copy of unsaved edits in data/recovery\n"
+                                                     "to bring edits back, quit and copy one over its level file");
             // Only the edited level has a copy, and the level file is as it was.
             EXPECT_EQ(dir.read("data/level000.map"), original);
             EXPECT_EQ(std::distance(std::filesystem::directory_iterator("data/recovery"),
@@ -554,7 +608,7 @@ TEST_F(EditorGuard, CtrlSAfterTheWarningSavesSaysSoAndLetsEscapeLeave)
     h().press(SDLK_ESCAPE);
     ASSERT_EQ(game().editor->notice.text(), UnsavedWarning);
     h().press(SDLK_s, KMOD_LCTRL);
-    EXPECT_EQ(game().editor->notice.text(), "SAVED: all 8 levels");
+    EXPECT_EQ(game().editor->notice.text(), "SAVED: 1 level");
     EXPECT_EQ(dir.read("data/level000.map"), levelZeroPaintedAt(5, 6));
     h().press(SDLK_ESCAPE);
     EXPECT_EQ(game().state, StateGetReady);
@@ -577,7 +631,7 @@ TEST_F(EditorGuard, TheWarningStaysUntilANewEditWithdrawsIt)
     h().press(SDLK_ESCAPE);
     EXPECT_EQ(game().state, StateGetReady);
     // Both painted cells are in the copy.
-    Map copy(RecoveryCopy, 0, nullptr);
+    Map copy(onlyRecoveryCopy(), 0, nullptr);
     EXPECT_EQ(copy.getCell(5, 6, LayerTiles), TileSave);
     EXPECT_EQ(copy.getCell(6, 6, LayerTiles), TileSave);
 }
@@ -590,12 +644,14 @@ TEST_F(EditorGuard, WhenTheRecoveryCopyCannotBeWrittenLeavingWarnsOnceMore)
     h().press(SDLK_ESCAPE);
     h().press(SDLK_ESCAPE);
     EXPECT_EQ(game().state, StateEditor);
-    EXPECT_EQ(game().editor->notice.text().rfind("NOT KEPT: data/level000.map cannot keep its unsaved edits in "
-                                  "data/recovery/level000.map",
-                                  0),
+    const std::string& notice = game().editor->notice.text();
+    EXPECT_EQ(notice.rfind("NOT KEPT: your unsaved edits - Esc or closing again DISCARDS them\n"
+                           "cannot write data/recovery/level000.map.",
+                           0),
               0u)
-        << game().editor->notice.text();
-    EXPECT_NE(game().editor->notice.text().find("Esc again leaves anyway"), std::string::npos) << game().editor->notice.text();
+        << notice;
+    EXPECT_NE(notice.find("(Not a directory)"), std::string::npos) << notice;
+    expectNoticeFits(notice);
     EXPECT_EQ(game().world->level(0)->getCell(3, 4, LayerTiles), TileSave);
     h().press(SDLK_ESCAPE);
     EXPECT_EQ(game().state, StateGetReady);
@@ -609,7 +665,7 @@ TEST_F(EditorGuard, ClosingTheWindowInTheEditorKeepsTheUnsavedEdits)
     game().closeWindow();
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(game().quitRequested);
-    EXPECT_EQ(dir.read(RecoveryCopy), levelZeroPaintedAt(2, 7));
+    EXPECT_EQ(dir.read(onlyRecoveryCopy()), levelZeroPaintedAt(2, 7));
     EXPECT_NE(err.find("copy it over data/level000.map"), std::string::npos) << err;
 }
 
@@ -631,19 +687,24 @@ TEST_F(EditorGuard, TheNoticeLineShowsUnderTheNineLinesInItsOwnColour)
     EXPECT_LT(saved.top, lastLine);
     EXPECT_FALSE(inNoticeLine(isWhite).found);
 
-    // A level that cannot be saved: something else stands at its path.
-    std::filesystem::remove("data/level003.map");
-    dir.write("data/level003.map/keep", "kept");
+    // Two edited levels whose files something else took the place of: the edits are kept
+    // in recovery copies, and the notice says where the first went and counts the rest.
+    for (const int k : {3, 5}) {
+        editLevel(k);
+        paint(1, 1);
+        std::filesystem::remove(World::levelFileName(k));
+        dir.write(World::levelFileName(k) + "/keep", "kept");
+    }
     h().press(SDLK_s, Ctrl);
-    EXPECT_EQ(game().editor->notice.text().rfind("NOT SAVED: data/level003.map, the file cannot be opened for writing", 0), 0u)
-        << game().editor->notice.text();
+    const std::vector<std::string> copies = recoveryCopies("level003.map");
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(game().editor->notice.text(), "NOT SAVED: data/level003.map, your edits are in " + copies[0] +
+                                                "\nthe file changed on disk since it was read; saved 0, kept 2, "
+                                                "refused 2");
+    expectNoticeFits(game().editor->notice.text());
     h().frame();
     EXPECT_TRUE(inNoticeLine(isNoticeYellow).found);
-    std::filesystem::remove("data/level005.map");
-    dir.write("data/level005.map/keep", "kept");
-    h().press(SDLK_s, Ctrl);
-    EXPECT_NE(game().editor->notice.text().find("; and 1 other level"), std::string::npos) << game().editor->notice.text();
-
+    EXPECT_EQ(dir.read("data/level003.map/keep"), "kept");
     // A few seconds later it is gone.
     h().frames(30, MaxFrameStep);
     EXPECT_FALSE(inNoticeLine(isNoticeYellow).found);
@@ -798,7 +859,308 @@ TEST_F(EditorGuard, F5AsksAboutUnsavedEditsAndNeedsACellUnderTheMouse)
     h().press(SDLK_F5);
     EXPECT_EQ(game().state, StateGetReady);
     EXPECT_EQ(game().player->position.x, cellCentre(4, 4, 0).x);
-    EXPECT_EQ(Map(RecoveryCopy, 0, nullptr).getCell(4, 4, LayerTiles), TileSave);
+    EXPECT_EQ(Map(onlyRecoveryCopy(), 0, nullptr).getCell(4, 4, LayerTiles), TileSave);
+}
+
+// --- Play from the cursor refuses a start that cannot be played ---
+
+TEST_F(EditorGuard, F5RefusesAHoleAndAnEnemyWithANotice)
+{
+    while (game().currentTile != TileNone)
+        h().press(SDLK_INSERT);
+    click(4, 4, Left);
+    ASSERT_EQ(edited().getCell(4, 4, LayerTiles), TileNone);
+    h().press(SDLK_F5);
+    EXPECT_EQ(game().state, StateEditor);
+    EXPECT_EQ(game().editor->notice.text(), "NOT PLAYED: cell (4, 4) of level 0 is a hole");
+
+    editLevel(MarkerLevel);
+    pointAt(EnemyCell.x, EnemyCell.z);
+    h().frame();
+    h().press(SDLK_F5);
+    EXPECT_EQ(game().state, StateEditor);
+    EXPECT_EQ(game().editor->notice.text(), "NOT PLAYED: an enemy stands on cell (2, 5) of level 2");
+    EXPECT_TRUE(recoveryCopies().empty());
+}
+
+// --- Undo back to the file, and undo out of view ---
+
+TEST_F(EditorUndo, UndoingBackToTheSavedStateLeavesNothingUnsaved)
+{
+    paint(3, 3);
+    paint(4, 4);
+    h().press(SDLK_z, Ctrl);
+    EXPECT_TRUE(game().world->hasUnsavedEdits());
+    h().press(SDLK_z, Ctrl);
+    EXPECT_FALSE(game().world->hasUnsavedEdits());
+    // No warning, and no recovery copy identical to the file.
+    h().press(SDLK_ESCAPE);
+    EXPECT_EQ(game().state, StateGetReady);
+    EXPECT_FALSE(dir.exists("data/recovery"));
+}
+
+TEST_F(EditorUndo, UndoAndRedoOnAnotherLevelGoThereAndSayWhere)
+{
+    paint(6, 2); // level 0
+    for (int i = 0; i < 3; ++i)
+        h().press(SDLK_PAGEUP);
+    ASSERT_EQ(game().editedLevel, 3);
+    h().press(SDLK_z, Ctrl);
+    EXPECT_EQ(game().editedLevel, 0);
+    EXPECT_EQ(game().editorCamera->position.y, 990.0f);
+    EXPECT_EQ(game().editor->notice.text(), "Undone on level 0, cell (6, 2)");
+    EXPECT_EQ(game().world->level(0)->getCell(6, 2, LayerTiles), tileOf(6, 2));
+
+    h().press(SDLK_PAGEDOWN);
+    h().press(SDLK_y, Ctrl);
+    EXPECT_EQ(game().editedLevel, 0);
+    EXPECT_EQ(game().editor->notice.text(), "Redone on level 0, cell (6, 2)");
+    EXPECT_EQ(game().world->level(0)->getCell(6, 2, LayerTiles), TileSave);
+    // On the level in view, the short word is enough.
+    h().press(SDLK_z, Ctrl);
+    EXPECT_EQ(game().editor->notice.text(), "Undone");
+}
+
+// --- Recovery copies: one per leave, never replacing another, and news of them ---
+
+TEST_F(EditorGuard, EachLeaveKeepsANewCopyAndTheEditorSaysWhenItOpens)
+{
+    paint(3, 4);
+    h().press(SDLK_ESCAPE);
+    h().press(SDLK_ESCAPE);
+    ASSERT_EQ(game().state, StateGetReady);
+    ASSERT_EQ(recoveryCopies().size(), 1u);
+    const std::string first = recoveryCopies()[0];
+    // The notice shows in play, then goes.
+    h().frame();
+    EXPECT_FALSE(game().editor->notice.empty());
+    expectNoticeFits(game().editor->notice.text());
+    updateFrames(30, MaxFrameStep);
+    EXPECT_TRUE(game().editor->notice.empty());
+
+    reach(StateEditor);
+    EXPECT_EQ(game().editor->notice.text(), "RECOVERY: 1 copy in data/recovery is newer than its level\n"
+                                           "to bring edits back, quit and copy one over its level file");
+    paint(5, 6);
+    h().press(SDLK_ESCAPE);
+    h().press(SDLK_ESCAPE);
+    const std::vector<std::string> copies = recoveryCopies();
+    ASSERT_EQ(copies.size(), 2u);
+    EXPECT_EQ(copies[0], first);
+    EXPECT_EQ(dir.read(copies[0]), levelZeroPaintedAt(3, 4));
+    EXPECT_EQ(dir.read(copies[1]), levelZeroPaintedAt(5, 6));
+    reach(StateEditor);
+    EXPECT_EQ(game().editor->notice.text().rfind("RECOVERY: 2 copies in data/recovery are newer than their levels", 0),
+              0u);
+    // Saved, the level is newer than its copies: nothing to tell.
+    paint(1, 1);
+    h().press(SDLK_s, Ctrl);
+    h().press(SDLK_ESCAPE);
+    reach(StateEditor);
+    EXPECT_EQ(game().editor->notice.text(), "");
+}
+
+TEST_F(EditorGuard, UnsavedEditsAreAutosavedAfterAMinuteOfEditing)
+{
+    paint(3, 4);
+    const std::string level = dir.read("data/level000.map");
+    auto editFor = [&](float seconds) {
+        for (float t = 0.0f; t < seconds; t += MaxFrameStep)
+            h().update(MaxFrameStep);
+    };
+    editFor(AutosaveSeconds - 2.0f);
+    EXPECT_TRUE(recoveryCopies().empty());
+    editFor(3.0f);
+    ASSERT_EQ(recoveryCopies().size(), 1u);
+    EXPECT_EQ(dir.read(recoveryCopies()[0]), levelZeroPaintedAt(3, 4));
+    EXPECT_EQ(dir.read("data/level000.map"), level);
+    // Another minute without a new edit writes nothing new.
+    editFor(AutosaveSeconds + 1.0f);
+    EXPECT_EQ(recoveryCopies().size(), 1u);
+    paint(5, 6);
+    editFor(AutosaveSeconds + 1.0f);
+    const std::vector<std::string> copies = recoveryCopies();
+    ASSERT_EQ(copies.size(), 2u);
+    EXPECT_EQ(Map(copies[1], 0, nullptr).getCell(5, 6, LayerTiles), TileSave);
+    EXPECT_EQ(dir.read("data/level000.map"), level);
+    // Leaving after the autosave names the copy there already instead of writing it again.
+    h().press(SDLK_ESCAPE);
+    h().press(SDLK_ESCAPE);
+    EXPECT_EQ(recoveryCopies().size(), 2u);
+}
+
+TEST_F(EditorGuard, AWindowCloseThatCannotKeepTheEditsLeavesTheGameOpenUntilTheNextOne)
+{
+    dir.write("data/recovery", "in the way");
+    paint(3, 4);
+    game().closeWindow();
+    EXPECT_FALSE(game().quitRequested);
+    EXPECT_EQ(game().state, StateEditor);
+    EXPECT_EQ(game().editor->notice.text().rfind("NOT KEPT: your unsaved edits - Esc or closing again DISCARDS them\n",
+                                                 0),
+              0u);
+    h().frames(40, MaxFrameStep); // the warning stays
+    EXPECT_FALSE(game().editor->notice.empty());
+    game().closeWindow();
+    EXPECT_TRUE(game().quitRequested);
+}
+
+// --- Levels that did not load whole, and a level of tiles alone ---
+
+class EditorOpening : public EditorGuard {
+protected:
+    void SetUp() override
+    {
+        std::vector<std::string> levels = patternTower();
+        levels[1] = "8 8 1\n" + std::string(64 * 2, ' ');
+        for (size_t i = 0; i < 64; ++i)
+            levels[1][6 + 2 * i] = '1';
+        levels[MarkerLevel] += "7 7 7\n"; // a row appended by hand
+        damaged = levels[MarkerLevel];
+        testing::internal::CaptureStderr();
+        start(levels);
+        loadErrors = testing::internal::GetCapturedStderr();
+        reach(StateEditor);
+    }
+    std::string damaged;
+    std::string loadErrors;
+};
+
+TEST_F(EditorOpening, LevelsThatDidNotLoadWholeAreCountedAndKeptUntilPainted)
+{
+    EXPECT_NE(loadErrors.find("data/level002.map: 3 numbers after the last of 128 cells"), std::string::npos)
+        << loadErrors;
+    EXPECT_EQ(game().editor->notice.text(),
+              "DID NOT LOAD WHOLE: level 2 (standard error says why); saved only once painted");
+    expectNoticeFits(game().editor->notice.text());
+    paint(1, 1);
+    h().press(SDLK_s, Ctrl);
+    EXPECT_EQ(dir.read("data/level002.map"), damaged);
+
+    editLevel(MarkerLevel);
+    paint(0, 0);
+    testing::internal::CaptureStderr();
+    h().press(SDLK_s, Ctrl);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(game().editor->notice.text(), "SAVED: 1 level");
+    std::vector<Cell> tiles = patternTiles();
+    tiles[0].code = TileSave;
+    EXPECT_EQ(dir.read("data/level002.map"), levelWith({EnemyCell}, tiles));
+    bool kept = false;
+    for (const auto& entry : std::filesystem::directory_iterator("data/recovery"))
+        kept = kept || dir.read("data/recovery/" + entry.path().filename().string()) == damaged;
+    EXPECT_TRUE(kept);
+}
+
+TEST_F(EditorOpening, AnItemOnALevelOfTilesAloneIsRefusedWithAReason)
+{
+    editLevel(1);
+    h().press(SDLK_HOME);
+    h().press(SDLK_SPACE);
+    click(2, 2, Left);
+    EXPECT_EQ(game().editor->notice.text(), "NOT PAINTED: level 1 has no item layer (its file holds 1 layer)");
+    EXPECT_FALSE(game().world->hasUnsavedEdits());
+}
+
+// --- A stop signal keeps the edits, in a game of its own ---
+
+constexpr const char* SignalChildFolder = "VERTIGON_SIGNAL_CHILD_FOLDER";
+
+// Run by the test below as a child process in a folder the test prepared: paints a cell
+// in the editor, says it is ready, then runs the game's own main loop until a signal stops it.
+TEST(EditorSignalChild, DISABLED_EditsUntilStopped)
+{
+    const char* folder = std::getenv(SignalChildFolder);
+    ASSERT_NE(folder, nullptr) << "run by EditorSignals.SighupKeepsTheUnsavedEditsInARecoveryCopy";
+    ASSERT_EQ(::chdir(folder), 0);
+    GameHarness h;
+    ASSERT_TRUE(h.started());
+    Game& game = h.game();
+    h.press(SDLK_e, Ctrl);
+    h.frame();
+    while (game.currentTile != TileSave)
+        h.press(SDLK_DELETE);
+    const MousePosition mouse = mouseOver(*game.editorCamera, cellCentre(3, 4, 0));
+    h.setMouse(mouse.x, mouse.y, SDL_BUTTON_LMASK);
+    h.frame();
+    h.setMouse(mouse.x, mouse.y, 0);
+    h.frame();
+    ASSERT_TRUE(game.world->hasUnsavedEdits());
+    catchStopSignals();
+    std::ofstream("ready") << "ready\n";
+    const int status = game.loop();
+    std::ofstream("loop-status") << status << "\n";
+}
+
+TEST(EditorSignals, SighupKeepsTheUnsavedEditsInARecoveryCopy)
+{
+    TempDataDir dir;
+    writeStandardContent(dir);
+    writeTower(dir, patternTower());
+    const std::string level = dir.read("data/level000.map");
+
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    std::vector<std::string> args = {self, "--gtest_also_run_disabled_tests",
+                                     "--gtest_filter=EditorSignalChild.DISABLED_EditsUntilStopped"};
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e)
+        env.emplace_back(*e);
+    env.push_back(std::string(SignalChildFolder) + "=" + dir.path());
+    auto pointers = [](std::vector<std::string>& strings) {
+        std::vector<char*> p;
+        for (std::string& text : strings)
+            p.push_back(text.data());
+        p.push_back(nullptr);
+        return p;
+    };
+    std::vector<char*> argv = pointers(args), envp = pointers(env);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const std::string output = dir.path() + "/child-output.txt";
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, self.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+
+    // Generous bounds: the child opens a window and runs under the sanitizers.
+    constexpr int WaitTenths = 1200;
+    int tenths = 0;
+    int status = 0;
+    bool ended = false;
+    for (; tenths < WaitTenths && !dir.exists("ready"); ++tenths) {
+        if (::waitpid(child, &status, WNOHANG) == child) {
+            ended = true;
+            break;
+        }
+        ::usleep(100000);
+    }
+    ASSERT_FALSE(ended) << dir.read("child-output.txt");
+    ASSERT_TRUE(dir.exists("ready")) << dir.read("child-output.txt");
+    ASSERT_EQ(::kill(child, SIGHUP), 0);
+    for (tenths = 0; tenths < WaitTenths && !ended; ++tenths) {
+        ended = ::waitpid(child, &status, WNOHANG) == child;
+        if (!ended)
+            ::usleep(100000);
+    }
+    if (!ended) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        FAIL() << "the child did not stop on SIGHUP\n" << dir.read("child-output.txt");
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << dir.read("child-output.txt");
+    EXPECT_EQ(dir.read("loop-status"), "0\n");
+    const std::vector<std::string> copies = [&] {
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path() + "/data/recovery"))
+            found.push_back(entry.path().string());
+        return found;
+    }();
+    ASSERT_EQ(copies.size(), 1u);
+    Map copy(copies[0], 0, nullptr);
+    EXPECT_EQ(copy.getCell(3, 4, LayerTiles), TileSave);
+    EXPECT_EQ(dir.read("data/level000.map"), level);
+    EXPECT_NE(dir.read("child-output.txt").find("unsaved edits kept in data/recovery/level000.map."), std::string::npos);
 }
 
 } // namespace

@@ -13,6 +13,9 @@
 #include <filesystem>
 #include <iterator>
 #include <memory>
+#include <grp.h>
+#include <pwd.h>
+#include <regex>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -120,15 +123,38 @@ const DamageCase DamageCases[] = {
     {"two hundred million empty rows", "0 200000000 2", LoadProblemImpossibleSize},
     {"no header", "three by two\n", LoadProblemNoHeader},
     {"a missing file", nullptr, LoadProblemMissing},
+    {"a row appended", "3 2 2\n1 2 3 \n4 5 6 \n\n0 0 0 \n2 0 0 \n\n7 7 7 \n", LoadProblemExtraNumbers},
 };
 
-TEST_F(LevelSaving, ALevelThatDidNotLoadWholeIsLeftByteForByteAndReported)
+// The recovery copies of a level in data/recovery, oldest first: "level001.map.20261217-103015"
+// and "-2", "-3" ... within a second, with suffix after that.
+std::vector<std::string> copiesOf(const std::string& level, const std::string& suffix = "")
+{
+    std::vector<std::string> copies;
+    if (!fs::exists("data/recovery"))
+        return copies;
+    const std::regex name(std::regex_replace(level, std::regex("\\."), "\\.") + "\\.[0-9]{8}-[0-9]{6}(-[0-9]+)?" +
+                          std::regex_replace(suffix, std::regex("\\."), "\\."));
+    for (const std::string& file : filesIn("data/recovery")) {
+        if (std::regex_match(file, name))
+            copies.push_back("data/recovery/" + file);
+    }
+    // "-2" sorts before the plain name of the same second, which was written first.
+    std::sort(copies.begin(), copies.end(), [](const std::string& a, const std::string& b) {
+        return std::make_pair(a.size(), a) < std::make_pair(b.size(), b);
+    });
+    return copies;
+}
+
+TEST_F(LevelSaving, ALevelThatDidNotLoadWholeIsNotWrittenUnlessPainted)
 {
     for (const DamageCase& c : DamageCases) {
         SCOPED_TRACE(c.name);
         fs::remove_all("data/recovery");
         World& world = build(c.text);
         ASSERT_EQ(world.level(1)->loadProblem, c.problem);
+        world.level(0)->editCell(0, 0, LayerTiles, TileIce);
+        world.level(2)->editCell(0, 0, LayerTiles, TileIce);
 
         std::string err;
         const SaveReport report = saveCapturing(world, err);
@@ -136,16 +162,9 @@ TEST_F(LevelSaving, ALevelThatDidNotLoadWholeIsLeftByteForByteAndReported)
             EXPECT_FALSE(fs::exists(DamagedFile));
         else
             EXPECT_EQ(dir.read(DamagedFile), c.text);
+        EXPECT_TRUE(report.allSaved()) << err;
         EXPECT_EQ(report.savedCount, 2);
-        ASSERT_EQ(report.notSaved.size(), 1u);
-        EXPECT_EQ(report.notSaved[0].fileName, DamagedFile);
-        EXPECT_NE(report.notSaved[0].reason.find("did not load whole"), std::string::npos);
-        EXPECT_EQ(linesOf(err), 1u) << err;
-        EXPECT_NE(err.find(DamagedFile), std::string::npos) << err;
-        EXPECT_NE(err.find(world.level(1)->loadProblemText), std::string::npos) << err;
-        // The sound levels are saved; nothing lands in the recovery folder.
-        EXPECT_EQ(dir.read("data/level000.map"), SoundLevels[0]);
-        EXPECT_EQ(dir.read("data/level002.map"), SoundLevels[2]);
+        EXPECT_EQ(err, "");
         EXPECT_FALSE(fs::exists("data/recovery"));
     }
 }
@@ -162,16 +181,19 @@ TEST_F(LevelSaving, ADamagedLevelPaintedOnIsSavedAfterItsFileIsKept)
     std::string err;
     const SaveReport report = saveCapturing(world, err);
     EXPECT_TRUE(report.allSaved()) << err;
-    EXPECT_EQ(report.savedCount, 3);
+    EXPECT_EQ(report.savedCount, 1);
     EXPECT_EQ(dir.read(DamagedFile), "3 2 2\n1 2 3 \n4 5 6 \n\n0 0 0 \n2 0 0 \n\n");
-    EXPECT_EQ(dir.read("data/recovery/level001.map.damaged"), typo.text);
-    EXPECT_NE(err.find("data/recovery/level001.map.damaged"), std::string::npos) << err;
+    const std::vector<std::string> damaged = copiesOf("level001.map", ".damaged");
+    ASSERT_EQ(damaged.size(), 1u);
+    EXPECT_EQ(dir.read(damaged[0]), typo.text);
+    EXPECT_NE(err.find(damaged[0]), std::string::npos) << err;
     // Saved, the level is sound: the next save writes it like any other.
     EXPECT_EQ(level.loadProblem, LoadProblemNone);
     EXPECT_FALSE(level.unsavedEdits);
-    dir.write(DamagedFile, "3 2 2 1 2 3 4 5 6 0 0 0 2 0 0");
+    ASSERT_TRUE(level.editCell(0, 0, LayerTiles, TileIce));
     EXPECT_TRUE(world.saveAll().allSaved());
-    EXPECT_EQ(dir.read(DamagedFile), "3 2 2\n1 2 3 \n4 5 6 \n\n0 0 0 \n2 0 0 \n\n");
+    EXPECT_EQ(dir.read(DamagedFile), "3 2 2\n2 2 3 \n4 5 6 \n\n0 0 0 \n2 0 0 \n\n");
+    EXPECT_EQ(copiesOf("level001.map", ".damaged").size(), 1u);
 }
 
 TEST_F(LevelSaving, ALinkedLevelIsWrittenThroughToItsTargetAndStaysALink)
@@ -200,24 +222,32 @@ TEST_F(LevelSaving, ALinkedLevelIsWrittenThroughToItsTargetAndStaysALink)
     EXPECT_EQ(dir.read("levels/real001.map"), levelText(3, 2, {2, 2, 7, 4, 5, 6}, {0, 0, 0, 2, 0, 0}));
 }
 
-TEST_F(LevelSaving, LeftoversOfAnInterruptedSaveAreRemovedOrPointedOut)
+TEST_F(LevelSaving, OnlyLeftoversWithTheSavesOwnMarkerAreRemoved)
 {
     World& world = build(SoundLevels[1].c_str());
-    dir.write("data/level001.map.saving-ZhIPmL", std::string(5000, '1'));
-    dir.write("data/level000.map.saving-a1B2c3", "1 1");
-    dir.write("data/level001.map.ZhIPmL", "old");      // an older save's name, or a designer's copy
-    dir.write("data/level001.map.saving-toolong1", "x"); // not a name a save makes
+    world.level(1)->editCell(0, 0, LayerTiles, TileIce);
+    dir.write(std::string("data/level001.map") + SaveTemporaryInfix + "ZhIPmL", std::string(5000, '1'));
+    dir.write(std::string("data/level000.map") + SaveTemporaryInfix + "a1B2c3", "1 1");
+    dir.write("data/level001.map.ZhIPmL", "old");         // an older save's name, or a designer's copy
+    dir.write("data/level001.map.saving-a1B2c3", "older"); // the same
+    dir.write("data/level001.map.saving-backup", "mine");  // a designer's copy, named like one
     dir.write("data/level001.map.bak", "mine");
 
     std::string err;
     ASSERT_TRUE(saveCapturing(world, err).allSaved());
     EXPECT_EQ(filesIn("data", "level"),
               (std::vector<std::string>{"level000.map", "level001.map", "level001.map.ZhIPmL", "level001.map.bak",
-                                        "level001.map.saving-toolong1", "level002.map"}));
-    EXPECT_NE(err.find("data/level001.map.saving-ZhIPmL: removed"), std::string::npos) << err;
-    EXPECT_NE(err.find("data/level000.map.saving-a1B2c3: removed"), std::string::npos) << err;
-    EXPECT_NE(err.find("data/level001.map.ZhIPmL: left alone"), std::string::npos) << err;
-    EXPECT_EQ(linesOf(err), 3u) << err;
+                                        "level001.map.saving-a1B2c3", "level001.map.saving-backup",
+                                        "level002.map"}));
+    EXPECT_EQ(dir.read("data/level001.map.saving-backup"), "mine");
+    EXPECT_NE(err.find(std::string("data/level001.map") + SaveTemporaryInfix + "ZhIPmL: removed"), std::string::npos)
+        << err;
+    EXPECT_NE(err.find(std::string("data/level000.map") + SaveTemporaryInfix + "a1B2c3: removed"), std::string::npos)
+        << err;
+    for (const char* pointedOut : {"data/level001.map.ZhIPmL: left alone", "data/level001.map.saving-a1B2c3: left alone",
+                                   "data/level001.map.saving-backup: left alone"})
+        EXPECT_NE(err.find(pointedOut), std::string::npos) << err;
+    EXPECT_EQ(linesOf(err), 5u) << err;
 }
 
 TEST_F(LevelSaving, RecoveryCopiesHoldExactlyWhatASaveWouldWrite)
@@ -230,22 +260,132 @@ TEST_F(LevelSaving, RecoveryCopiesHoldExactlyWhatASaveWouldWrite)
     testing::internal::CaptureStderr();
     const SaveReport kept = world.keepUnsavedEdits();
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(kept.savedCount, 2);
     EXPECT_TRUE(kept.allSaved());
-    EXPECT_EQ(filesIn("data/recovery"), (std::vector<std::string>{"level000.map", "level002.map"}));
+    ASSERT_EQ(kept.kept.size(), 2u);
+    const std::vector<std::string> copies0 = copiesOf("level000.map"), copies2 = copiesOf("level002.map");
+    ASSERT_EQ(copies0.size(), 1u);
+    ASSERT_EQ(copies2.size(), 1u);
+    EXPECT_EQ(filesIn("data/recovery").size(), 2u);
+    EXPECT_EQ(kept.kept[0].copy, copies0[0]);
     EXPECT_EQ(linesOf(err), 2u) << err;
-    EXPECT_NE(err.find("data/level000.map: unsaved edits kept in data/recovery/level000.map; copy it over "
-                       "data/level000.map"),
+    EXPECT_NE(err.find("data/level000.map: unsaved edits kept in " + copies0[0] + "; copy it over data/level000.map"),
               std::string::npos)
         << err;
     // The level files are untouched; a save writes what the copies hold.
     EXPECT_EQ(dir.read("data/level000.map"), SoundLevels[0]);
-    const std::string kept0 = dir.read("data/recovery/level000.map");
-    const std::string kept2 = dir.read("data/recovery/level002.map");
+    const std::string kept0 = dir.read(copies0[0]);
+    const std::string kept2 = dir.read(copies2[0]);
     ASSERT_TRUE(world.saveAll().allSaved());
     EXPECT_EQ(kept0, dir.read("data/level000.map"));
     EXPECT_EQ(kept2, dir.read("data/level002.map"));
     EXPECT_FALSE(world.hasUnsavedEdits());
+}
+
+TEST_F(LevelSaving, TwoRecoveryCopiesNeverReplaceEachOther)
+{
+    World& world = build(SoundLevels[1].c_str());
+    Map& level = *world.level(0);
+    level.editCell(1, 1, LayerTiles, TileIce);
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(world.keepUnsavedEdits().allSaved());
+    const std::string first = level.serialize();
+    // Nothing new: the copy there already is named again, and no second one is written.
+    const SaveReport again = world.keepUnsavedEdits();
+    level.editCell(0, 0, LayerTiles, TileMagnet);
+    ASSERT_TRUE(world.keepUnsavedEdits().allSaved());
+    testing::internal::GetCapturedStderr();
+
+    const std::vector<std::string> copies = copiesOf("level000.map");
+    ASSERT_EQ(copies.size(), 2u);
+    ASSERT_EQ(again.kept.size(), 1u);
+    EXPECT_EQ(again.kept[0].copy, copies[0]);
+    EXPECT_EQ(dir.read(copies[0]), first);
+    EXPECT_EQ(dir.read(copies[1]), level.serialize());
+}
+
+// How a level file may change on disk while the editor holds the level.
+enum class OutsideChange { None, Longer, SameSizeAtOnce, SameBytesRewritten, ReplacedBySameBytes };
+
+struct DiskCase {
+    const char* name;
+    OutsideChange change;
+    bool edited;
+    bool refused; // the save leaves the file alone and keeps the edits in a recovery copy
+};
+
+const DiskCase DiskCases[] = {
+    {"unedited and unchanged", OutsideChange::None, false, false},
+    {"unedited, changed on disk", OutsideChange::Longer, false, false},
+    {"edited and unchanged", OutsideChange::None, true, false},
+    {"edited, changed on disk", OutsideChange::Longer, true, true},
+    {"edited, one digit changed on disk at once", OutsideChange::SameSizeAtOnce, true, true},
+    {"edited, the same bytes written again", OutsideChange::SameBytesRewritten, true, false},
+    {"edited, replaced by a file of the same bytes", OutsideChange::ReplacedBySameBytes, true, false},
+};
+
+TEST_F(LevelSaving, AFileChangedOnDiskIsNeverOverwritten)
+{
+    const std::string outside = levelText(3, 2, {1, 2, 3, 4, 5, 6}, {0, 0, 0, 2, 0, 0}) + "\n";
+    const std::string sameSize = levelText(3, 2, {1, 2, 3, 4, 5, 7}, {0, 0, 0, 2, 0, 0});
+    for (const DiskCase& c : DiskCases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all("data/recovery");
+        World& world = build(SoundLevels[1].c_str());
+        Map& level = *world.level(1);
+        if (c.edited) {
+            ASSERT_TRUE(level.editCell(0, 0, LayerTiles, TileMagnet));
+        }
+        const std::string editors = level.serialize();
+        switch (c.change) {
+        case OutsideChange::None: break;
+        case OutsideChange::Longer: dir.write(DamagedFile, outside); break;
+        case OutsideChange::SameSizeAtOnce: dir.write(DamagedFile, sameSize); break;
+        case OutsideChange::SameBytesRewritten: dir.write(DamagedFile, SoundLevels[1]); break;
+        case OutsideChange::ReplacedBySameBytes:
+            dir.write("data/new.map", SoundLevels[1]);
+            fs::rename("data/new.map", DamagedFile);
+            break;
+        }
+        const std::string onDisk = dir.read(DamagedFile);
+        struct stat before {};
+        ASSERT_EQ(::stat(DamagedFile, &before), 0);
+
+        std::string err;
+        const SaveReport report = saveCapturing(world, err);
+        struct stat after {};
+        ASSERT_EQ(::stat(DamagedFile, &after), 0);
+        const std::vector<std::string> copies = copiesOf("level001.map");
+        if (!c.edited) {
+            // Not opened at all: the same file, untouched.
+            EXPECT_EQ(report.savedCount, 0);
+            EXPECT_EQ(after.st_ino, before.st_ino);
+            EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+            EXPECT_EQ(dir.read(DamagedFile), onDisk);
+            EXPECT_TRUE(copies.empty());
+        } else if (c.refused) {
+            EXPECT_FALSE(report.allSaved());
+            EXPECT_EQ(report.savedCount, 0);
+            ASSERT_EQ(report.refused.size(), 1u);
+            EXPECT_EQ(report.refused[0].fileName, DamagedFile);
+            ASSERT_EQ(copies.size(), 1u);
+            ASSERT_EQ(report.kept.size(), 1u);
+            EXPECT_EQ(report.kept[0].copy, copies[0]);
+            EXPECT_EQ(dir.read(DamagedFile), onDisk);
+            EXPECT_EQ(dir.read(copies[0]), editors);
+            EXPECT_NE(err.find("data/level001.map: level not saved, the file changed on disk since it was read; "
+                               "the edits are kept in " +
+                               copies[0]),
+                      std::string::npos)
+                << err;
+            // Still unsaved: leaving the editor warns as before.
+            EXPECT_TRUE(level.unsavedEdits);
+        } else {
+            EXPECT_TRUE(report.allSaved()) << err;
+            EXPECT_EQ(report.savedCount, 1);
+            EXPECT_EQ(dir.read(DamagedFile), editors);
+            EXPECT_TRUE(copies.empty());
+        }
+    }
 }
 
 // --- A read-only level file, as a user whom the file's mode binds ---
@@ -267,6 +407,7 @@ TEST(LevelSavingAsUser, DISABLED_SavesAroundAReadOnlyFile)
         world.level(k)->editCell(0, 0, LayerTiles, TileIce);
     const SaveReport report = world.saveAll();
     EXPECT_EQ(report.savedCount, 2);
+    EXPECT_TRUE(report.refused.empty());
     ASSERT_EQ(report.notSaved.size(), 1u);
     EXPECT_EQ(report.notSaved[0].fileName, DamagedFile);
     EXPECT_NE(report.notSaved[0].reason.find("cannot be opened for writing (Permission denied)"), std::string::npos)

@@ -152,7 +152,6 @@ TEST_F(LevelFile, NumbersMaySitInAnyWhitespaceLayout)
         "2 1 2\r\n1 7 \r\n\r\n0 2 \r\n\r\n",
         "\n\n  2\n1\n\n2\r1\t\t7\v0\f+2\n",
         "2 1 2\n1 7 \n\n0 2",                // no end of line after the last cell
-        "2 1 2\n1 7 \n\n0 2 \n\nleft over 5 6", // anything after the last cell is ignored
     };
     for (const char* text : layouts) {
         SCOPED_TRACE(testing::PrintToString(std::string(text)));
@@ -262,6 +261,9 @@ TEST_F(LevelFile, EveryKindOfDamageIsNamedSoThatASaveCanSpareTheFile)
         {"cut short", "2 1 2\n1 7 \n\n0 ", LoadProblemCutShort},
         {"a typo", "2 1 2 1 7 O 2", LoadProblemNotANumber},
         {"out of range", "2 1 2 1 7 0 99999999999 ", LoadProblemNotANumber},
+        {"a row appended", "2 1 2\n1 7 \n\n0 2 \n\n5 6 \n", LoadProblemExtraNumbers},
+        {"a header shrunk by hand", "1 1 2\n1 7 \n\n0 2 \n\n", LoadProblemExtraNumbers},
+        {"words after the last cell", "2 1 2 1 7 0 2 left over", LoadProblemExtraNumbers},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -285,6 +287,15 @@ TEST_F(LevelFile, EveryKindOfDamageIsNamedSoThatASaveCanSpareTheFile)
     }
 }
 
+TEST_F(LevelFile, NumbersAfterTheLastCellAreCountedAndOnlyTheHeadersCellsRead)
+{
+    std::string err;
+    auto map = loadCapturing("2 1 2\n1 7 \n\n0 2 \n\n5 6 \n4\n", err);
+    EXPECT_EQ(map->loadProblem, LoadProblemExtraNumbers);
+    EXPECT_EQ(map->cells, ExampleCells);
+    expectOneLineNaming(err, LevelPath, "3 numbers after the last of 4 cells: the size 2 x 1 x 2 does not match the grid");
+}
+
 TEST_F(LevelFile, OnlyARealChangeOfACellCountsAsAnUnsavedEdit)
 {
     auto map = load(ExampleLevel);
@@ -304,6 +315,14 @@ TEST_F(LevelFile, OnlyARealChangeOfACellCountsAsAnUnsavedEdit)
     map->reload();
     EXPECT_FALSE(map->unsavedEdits);
     EXPECT_EQ(map->getCell(1, 0, LayerItems), ItemJump);
+
+    // Painted back to what the file holds, the level has nothing left to save.
+    EXPECT_TRUE(map->editCell(0, 0, LayerTiles, TileIce));
+    EXPECT_TRUE(map->editCell(1, 0, LayerItems, ItemNone));
+    EXPECT_TRUE(map->editCell(0, 0, LayerTiles, TileBase));
+    EXPECT_TRUE(map->unsavedEdits);
+    EXPECT_TRUE(map->editCell(1, 0, LayerItems, ItemJump));
+    EXPECT_FALSE(map->unsavedEdits);
 }
 
 TEST_F(LevelFile, MissingOrHeaderlessFileGivesAnEmptyLevel)

@@ -209,23 +209,25 @@ TEST_F(Tower, EditorSeesMarkersAndLeavingItBringsBackOneEnemyEach)
         expectAt(world.children[static_cast<size_t>(k)], markerSpot(k));
 }
 
-TEST_F(Tower, SaveAllRewritesEveryLevelEditedOrNot)
+TEST_F(Tower, SaveAllRewritesOnlyTheEditedLevels)
 {
     // Files in a layout the game would never write, so any rewrite shows.
     const std::vector<std::string> oneLine = {"2 1 2 1 2 0 3", "2 1 2 4 5 2 0", "1 1 2 8 1"};
     World& world = build(oneLine, StateEditor);
-    world.level(1)->setCell(0, 0, LayerTiles, TileMagnet);
+    world.level(1)->editCell(0, 0, LayerTiles, TileMagnet);
     testing::internal::CaptureStderr();
     EXPECT_TRUE(world.saveAll().allSaved());
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(dir.read("data/level000.map"), "2 1 2\n1 2 \n\n0 3 \n\n");
+    EXPECT_EQ(dir.read("data/level000.map"), oneLine[0]);
     EXPECT_EQ(dir.read("data/level001.map"), "2 1 2\n7 5 \n\n2 0 \n\n");
-    EXPECT_EQ(dir.read("data/level002.map"), "1 1 2\n8 \n\n1 \n\n");
+    EXPECT_EQ(dir.read("data/level002.map"), oneLine[2]);
 }
 
 TEST_F(Tower, SaveAllSavesTheOthersAndSaysSoWhenALevelCannotBeSaved)
 {
     World& world = build({"1 1 2 1 0", "1 1 2 2 0", "1 1 2 3 0"}, StateEditor);
+    for (int32_t k = 0; k < 3; ++k)
+        world.level(k)->editCell(0, 0, LayerItems, ItemJump);
     // Something took level 1's place on disk: a folder with a file in it.
     fs::remove("data/level001.map");
     dir.write("data/level001.map/keep", "kept");
@@ -233,8 +235,8 @@ TEST_F(Tower, SaveAllSavesTheOthersAndSaysSoWhenALevelCannotBeSaved)
     EXPECT_FALSE(world.saveAll().allSaved());
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("data/level001.map"), std::string::npos) << err;
-    EXPECT_EQ(dir.read("data/level000.map"), "1 1 2\n1 \n\n0 \n\n");
-    EXPECT_EQ(dir.read("data/level002.map"), "1 1 2\n3 \n\n0 \n\n");
+    EXPECT_EQ(dir.read("data/level000.map"), "1 1 2\n1 \n\n1 \n\n");
+    EXPECT_EQ(dir.read("data/level002.map"), "1 1 2\n3 \n\n1 \n\n");
     EXPECT_EQ(dir.read("data/level001.map/keep"), "kept");
 }
 
