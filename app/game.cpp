@@ -3,8 +3,10 @@
 #include "app/frame_timer.h"
 #include "assets/resource_cache.h"
 #include "characters/player.h"
+#include "input/gamepad.h"
 #include "scene/camera.h"
 #include "scene/gl.h"
+#include "sound/sound_player.h"
 #include "world/world.h"
 
 #define ILUT_USE_OPENGL
@@ -55,6 +57,8 @@ Game::Game(Preset preset)
     lightingPrograms = settings.lightingPrograms;
     resources = std::make_unique<ResourceCache>(ResourceFolder);
     timer = std::make_unique<FrameTimer>();
+    sound = std::make_unique<SoundPlayer>();
+    gamepad = std::make_unique<Gamepad>();
 }
 
 Game::~Game()
@@ -112,6 +116,8 @@ bool Game::init()
         return false;
     // Only a game that will run has its lighting programs compiled and reported.
     checkLightingPrograms();
+    sound->start(ResourceFolder);
+    gamepad->open();
     return true;
 }
 
@@ -123,19 +129,28 @@ int Game::run()
     }
     quitRequested = false;
     while (true) {
-        SDL_Event event;
-        while (SDL_PollEvent(&event)) {
-            if (event.type == SDL_KEYDOWN)
-                handleKey(event.key.keysym.sym, event.key.keysym.mod);
-            else if (event.type == SDL_QUIT)
-                closeWindow();
-        }
+        handleEvents();
         frame();
         if (quitRequested)
             break;
     }
+    sound->stop();
+    gamepad->close();
     SDL_Quit();
     return 0;
+}
+
+void Game::handleEvents()
+{
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_KEYDOWN)
+            handleKey(event.key.keysym.sym, event.key.keysym.mod);
+        else if (event.type == SDL_QUIT)
+            closeWindow();
+        else
+            handlePadEvent(event);
+    }
 }
 
 void Game::frame()
@@ -162,9 +177,15 @@ void Game::updateFrame(float step, const FrameInput& input)
     if (state == StateEditor) {
         editorStep(dt, input);
     } else if (state != StatePaused) {
-        updateScene(dt, input.keys);
-        updateFollowCamera(dt, input.keys);
-        if (player->position.y < FallLimit)
+        // The pad's held directions and buttons count as held keys.
+        const uint8_t* keys = gamepad->mergedKeys(input.keys);
+        updateScene(dt, keys);
+        updateFollowCamera(dt, keys);
+        if (player->position.y < FallLimit && state != StateDead) {
             state = StateDead;
+            soundEvents.raise(SoundDeath);
+        }
     }
+    // Held sounds last only while the world moves.
+    sound->playEvents(soundEvents, state != StatePaused && state != StateEditor, dt);
 }

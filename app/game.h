@@ -4,6 +4,7 @@
 #include "app/preset.h"
 #include "scene/render_options.h"
 #include "scene/vector3.h"
+#include "sound/sound_events.h"
 
 #include <cstdint>
 #include <memory>
@@ -12,11 +13,14 @@
 
 class Camera;
 class FrameTimer;
+class Gamepad;
 class LookAtCamera;
 class Object;
 class Player;
 class ResourceCache;
+class SoundPlayer;
 class World;
+union SDL_Event;
 
 // What the game is doing; the value 3 is not used.
 enum GameState : int32_t {
@@ -60,6 +64,8 @@ public:
     bool init();
     // Starts up and runs frames until asked to quit; the exit status.
     int run();
+    // Takes every pending SDL event: keys, the window's close request, the gamepad.
+    void handleEvents();
     // One frame with the clock and SDL's input.
     void frame();
     // One frame with the given step and input: the frame's update (or editor step) and render.
@@ -77,6 +83,8 @@ public:
     void playFromCursor();
     // The window is being closed: unsaved edits go to the recovery folder first.
     void closeWindow();
+    // A gamepad event: its button presses are key presses, outside the editor only.
+    void handlePadEvent(const SDL_Event& event);
 
     // Frame update and follow camera (game_update.cpp).
     void updateScene(float dt, const uint8_t* keys);
@@ -156,6 +164,9 @@ public:
     bool leaveWarned = false;            // the unsaved-edits warning shows: the next leave key leaves
     bool keepingFailed = false;          // the recovery copies could not be written: the next leave key leaves anyway
     EditorHistory editorHistory;         // the editor's changes since the levels were last read
+    SoundEvents soundEvents;             // what this frame did that makes a sound
+    std::unique_ptr<SoundPlayer> sound;  // effects and music; silent when it could not start
+    std::unique_ptr<Gamepad> gamepad;    // the first joystick, read as the keys it stands for
     // Room for the longest status line: a float's 39 integer digits and the lowest floor.
     static constexpr size_t StatusTextSize = 128;
     char statusText[StatusTextSize] = {}; // the status line last formatted

@@ -1,7 +1,9 @@
 #include "app/game.h"
 
 #include "characters/player.h"
+#include "input/gamepad.h"
 #include "scene/camera.h"
+#include "sound/sound_player.h"
 #include "world/world.h"
 
 #include <SDL.h>
@@ -36,6 +38,12 @@ int32_t cycle(int32_t value, int32_t delta, int32_t count)
 void Game::handleKey(int32_t key, int32_t modifiers)
 {
     const bool ctrl = ctrlHeld(modifiers);
+    // M, Shift-M, '-' and '=' work everywhere; in the editor they say so on its notice line.
+    if (sound->handleKey(key, modifiers)) {
+        if (state == StateEditor)
+            showNotice(sound->notice(), NoticeDoneColour);
+        return;
+    }
     if (state != StateEditor) {
         if (key == SDLK_ESCAPE)
             quitRequested = true;
@@ -117,6 +125,7 @@ void Game::placePlayer(const Vector3& where)
 void Game::restart()
 {
     state = StateGetReady;
+    soundEvents.raise(SoundRestart);
     placePlayer(respawnPosition);
     world->reloadFrom(respawnLevel);
     editorHistory.clear();
@@ -169,6 +178,15 @@ void Game::playFromCursor()
     followCamera->position = Vector3{spot.x + cameraOffset.x, spot.y + cameraOffset.y, spot.z + cameraOffset.z};
     followCamera->target = spot;
     cameraVelocity = Vector3{};
+}
+
+// The pad does nothing in the editor; it still follows what is held, so that a button let
+// go there is not held after leaving.
+void Game::handlePadEvent(const SDL_Event& event)
+{
+    const SDLKey key = gamepad->handleEvent(event);
+    if (key != SDLK_UNKNOWN && state != StateEditor)
+        handleKey(key, KMOD_NONE);
 }
 
 void Game::closeWindow()

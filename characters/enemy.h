@@ -24,6 +24,8 @@ public:
     Enemy();
     void update(const FrameContext* ctx) override;
 
+    bool chasing = false; // on the player's level during play in the last step (for the chase sound)
+
 private:
     void avoidEdges(const Map& level, const Vector3& target, float& dx, float& dz) const;
 };
