@@ -73,6 +73,7 @@ const OverlayLine HelpLines[] = {
     {60, "END: View from behind"},
     {55, "HOME: Reset camera"},
     {45, "CTRL-E: Editor (be careful!!)"},
+    {40, "M: Sound  SHIFT-M: Music  -/=: Volume"},
     {35, "ESC: Quit"},
 };
 

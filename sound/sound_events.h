@@ -9,6 +9,9 @@
 // after the update, so the physics never calls the mixer. However many physics steps a
 // frame runs, one event raises its effect once: raising is marking, so a second mark of the
 // same effect in the same frame plays nothing more.
+//
+// Anything with the Game at hand raises an effect in one line, for example the summit
+// moment: `game->soundEvents.raise(SoundSummit);`
 struct SoundEvents {
     uint32_t raised = 0;        // one bit per SoundEffect that fires this frame
     bool onConveyor = false;    // the player stands on a conveyor: the hum is held
