@@ -89,6 +89,13 @@ size_t framesOf(double seconds)
     return static_cast<size_t>(seconds * SoundSampleRate);
 }
 
+// What the stream held around a jump: the jump's frame and the end of the listening.
+struct Heard {
+    std::vector<int16_t> stream;
+    size_t jumpAt;
+    size_t listenedTo;
+};
+
 class SoundStream : public ShellTest {
 protected:
     void SetUp() override { startOn(plainTower()); }
@@ -139,15 +146,11 @@ protected:
         realFrames(StillSeconds);
     }
 
-    // Holds Space for one frame's update: the frame in which the player jumps.
-    void jumpNow()
-    {
-        h().hold(SDLK_SPACE);
-        h().update(FrameStep);
-        ASSERT_EQ(game().player->jumpCount, 1);
-    }
+    Heard jumpAndListen();
+    size_t findJump(const Heard& heard, int32_t volumeStep);
 
     std::string streamFile;
+    size_t jumpLength = 0; // sample frames of the jump's sound, once findJump has read it
 };
 
 // The first offset in [from, to) where the jump's samples, at the effects' volume, lie in
@@ -177,29 +180,47 @@ bool silent(const std::vector<int16_t>& stream, size_t from, size_t to, size_t* 
     return true;
 }
 
+// Jumps now, keeps Space held while listening (one press is one jump, and one jump one
+// sound), then closes the stream.
+Heard SoundStream::jumpAndListen()
+{
+    Heard heard;
+    heard.jumpAt = streamNow();
+    h().hold(SDLK_SPACE);
+    h().update(FrameStep);
+    EXPECT_EQ(game().player->jumpCount, 1) << "the player jumps in this frame";
+    realFrames(AfterJumpSeconds);
+    heard.listenedTo = streamNow();
+    heard.stream = finishStream();
+    EXPECT_GE(heard.stream.size(), heard.listenedTo);
+    return heard;
+}
+
+// Where the jump's sound, at the given effects volume step, starts after the jump; the
+// stream's size when it is not there.
+size_t SoundStream::findJump(const Heard& heard, int32_t volumeStep)
+{
+    const std::vector<int16_t> jump = wavSamples(dir.path() + "/data/jump.wav");
+    jumpLength = jump.size();
+    return findSound(heard.stream, jump, volumeStep * MIX_MAX_VOLUME / VolumeSteps, heard.jumpAt,
+                     heard.jumpAt + framesOf(AfterJumpSeconds));
+}
+
 TEST_F(SoundStream, TheJumpSoundsWithin50MillisecondsOnceAndStandingStillIsSilent)
 {
     landAndStandStill();
     const size_t stillFrom = streamNow() - framesOf(StillSeconds / 2);
-    const size_t jumpAt = streamNow();
-    jumpNow();
-    // Space stays held: one press is one jump, and one jump one sound.
-    realFrames(AfterJumpSeconds);
-    const size_t listenedTo = streamNow();
-    const std::vector<int16_t> stream = finishStream();
-    ASSERT_GE(stream.size(), listenedTo);
+    const Heard heard = jumpAndListen();
 
     size_t loud = 0;
-    EXPECT_TRUE(silent(stream, stillFrom, jumpAt, &loud))
-        << "a sound while standing still with the music off, " << (jumpAt - loud) << " frames before the jump";
+    EXPECT_TRUE(silent(heard.stream, stillFrom, heard.jumpAt, &loud))
+        << "a sound while standing still with the music off, " << (heard.jumpAt - loud) << " frames before the jump";
 
-    const std::vector<int16_t> jump = wavSamples(dir.path() + "/data/jump.wav");
-    const int volume = DefaultVolumeStep * MIX_MAX_VOLUME / VolumeSteps;
-    const size_t found = findSound(stream, jump, volume, jumpAt, jumpAt + framesOf(AfterJumpSeconds));
-    ASSERT_LT(found, stream.size()) << "the jump's sound is not in the stream after the jump";
-    const double delay = static_cast<double>(found - jumpAt) / SoundSampleRate;
+    const size_t found = findJump(heard, DefaultVolumeStep);
+    ASSERT_LT(found, heard.stream.size()) << "the jump's sound is not in the stream after the jump";
+    const double delay = static_cast<double>(found - heard.jumpAt) / SoundSampleRate;
     EXPECT_LE(delay, MaxStartDelay) << "the jump's sound starts " << delay * 1000.0 << " ms after the jump";
-    EXPECT_TRUE(silent(stream, found + jump.size(), listenedTo, &loud))
+    EXPECT_TRUE(silent(heard.stream, found + jumpLength, heard.listenedTo, &loud))
         << "more sound after the jump's, " << (loud - found) << " frames after it started";
 }
 
@@ -209,13 +230,10 @@ TEST_F(SoundStream, AfterMNothingPlays)
     h().press(SDLK_m);
     EXPECT_TRUE(game().sound->muted);
     EXPECT_EQ(game().sound->notice(), "SOUND OFF (M)");
-    const size_t mutedAt = streamNow();
-    jumpNow();
-    realFrames(AfterJumpSeconds);
-    const size_t listenedTo = streamNow();
-    const std::vector<int16_t> stream = finishStream();
+    const Heard heard = jumpAndListen();
     size_t loud = 0;
-    EXPECT_TRUE(silent(stream, mutedAt, listenedTo, &loud)) << "sound " << (loud - mutedAt) << " frames after M";
+    EXPECT_TRUE(silent(heard.stream, heard.jumpAt, heard.listenedTo, &loud))
+        << "sound " << (loud - heard.jumpAt) << " frames after M";
 }
 
 TEST_F(SoundStream, MUnmutesAndTheNextJumpSoundsAgain)
@@ -225,13 +243,8 @@ TEST_F(SoundStream, MUnmutesAndTheNextJumpSoundsAgain)
     h().press(SDLK_m);
     EXPECT_FALSE(game().sound->muted);
     EXPECT_EQ(game().sound->notice(), "SOUND ON");
-    const size_t jumpAt = streamNow();
-    jumpNow();
-    realFrames(AfterJumpSeconds);
-    const std::vector<int16_t> stream = finishStream();
-    const std::vector<int16_t> jump = wavSamples(dir.path() + "/data/jump.wav");
-    const int volume = DefaultVolumeStep * MIX_MAX_VOLUME / VolumeSteps;
-    EXPECT_LT(findSound(stream, jump, volume, jumpAt, jumpAt + framesOf(AfterJumpSeconds)), stream.size());
+    const Heard heard = jumpAndListen();
+    EXPECT_LT(findJump(heard, DefaultVolumeStep), heard.stream.size());
 }
 
 TEST_F(SoundStream, TheVolumeKeysStepTheEffectsVolume)
@@ -241,13 +254,8 @@ TEST_F(SoundStream, TheVolumeKeysStepTheEffectsVolume)
     h().press(SDLK_MINUS);
     EXPECT_EQ(game().sound->volumeStep, DefaultVolumeStep - 2);
     EXPECT_EQ(game().sound->notice(), "SOUND VOLUME 4/8");
-    const size_t jumpAt = streamNow();
-    jumpNow();
-    realFrames(AfterJumpSeconds);
-    const std::vector<int16_t> stream = finishStream();
-    const std::vector<int16_t> jump = wavSamples(dir.path() + "/data/jump.wav");
-    const int volume = (DefaultVolumeStep - 2) * MIX_MAX_VOLUME / VolumeSteps;
-    EXPECT_LT(findSound(stream, jump, volume, jumpAt, jumpAt + framesOf(AfterJumpSeconds)), stream.size())
+    const Heard heard = jumpAndListen();
+    EXPECT_LT(findJump(heard, DefaultVolumeStep - 2), heard.stream.size())
         << "the jump at volume step " << DefaultVolumeStep - 2;
 }
 
