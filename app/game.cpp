@@ -3,6 +3,7 @@
 #include "app/frame_timer.h"
 #include "assets/resource_cache.h"
 #include "characters/player.h"
+#include "editor/editor.h"
 #include "input/gamepad.h"
 #include "scene/camera.h"
 #include "scene/gl.h"
@@ -57,6 +58,7 @@ Game::Game(Preset preset)
     lightingPrograms = settings.lightingPrograms;
     resources = std::make_unique<ResourceCache>(ResourceFolder);
     timer = std::make_unique<FrameTimer>();
+    editor = std::make_unique<Editor>(*this);
     sound = std::make_unique<SoundPlayer>();
     gamepad = std::make_unique<Gamepad>();
 }
@@ -175,7 +177,7 @@ void Game::updateFrame(float step, const FrameInput& input)
 {
     const float dt = std::min(step, MaxFrameStep);
     if (state == StateEditor) {
-        editorStep(dt, input);
+        editor->step(dt, input);
     } else if (state != StatePaused) {
         // The pad's held directions and buttons count as held keys.
         const uint8_t* keys = gamepad->mergedKeys(input.keys);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/editor_history.h"
 #include "app/preset.h"
 #include "scene/render_options.h"
 #include "scene/vector3.h"
@@ -12,6 +11,7 @@
 #include <string_view>
 
 class Camera;
+class Editor;
 class FrameTimer;
 class Gamepad;
 class LookAtCamera;
@@ -35,9 +35,6 @@ enum GameState : int32_t {
 // Where every new game, the editor and the restart put things.
 constexpr Vector3 StartPosition{0.0f, 3800.0f, 0.0f};
 constexpr Vector3 DefaultCameraOffset{0.0f, 400.0f, 200.0f};
-// Colours of the editor's notice line: something done, and something to look at.
-constexpr Vector3 NoticeDoneColour{0.5f, 1.0f, 0.5f};
-constexpr Vector3 NoticeWarningColour{1.0f, 1.0f, 0.0f};
 // Below this height the player is dead.
 constexpr float FallLimit = -5000.0f;
 // Where the world file and all content live, relative to the working folder.
@@ -79,8 +76,8 @@ public:
     void restart();
     void enterEditor();
     void leaveEditor();
-    // F5 in the editor: a new game above the cell under the mouse, which is the save point.
-    void playFromCursor();
+    // The editor camera 990 units above the edited level's floor, its x and z unchanged.
+    void placeEditorCameraOverLevel();
     // The window is being closed: unsaved edits go to the recovery folder first.
     void closeWindow();
     // A gamepad event: its button presses are key presses, outside the editor only.
@@ -102,25 +99,6 @@ public:
     // into statusText, which it shows until the next call: drawn in every frame, it
     // allocates nothing.
     std::string_view statusLine();
-
-    // Level editor (game_editor.cpp).
-    void editorStep(float dt, const FrameInput& input);
-    void drawEditorOverlay();
-    void placeEditorCameraOverLevel();
-    // Ctrl-S: saves every level it may and says on the notice line what happened.
-    void saveFromEditor();
-    // The unsaved-edits guard before the editor is left: true when it may be left now
-    // (unsaved edits, if any, are then in the recovery folder); false after the warning.
-    bool mayLeaveEditor();
-    // Ctrl-Z, Ctrl-Y: the last change undone or redone, or a notice that there is none.
-    void undoEdit();
-    void redoEdit();
-    // A line under the editor overlay for a few seconds; replaces the one showing.
-    void showNotice(const std::string& text, const Vector3& colour);
-    // No notice shows, and no warning waits for a second leave key.
-    void clearNotice();
-    // The levels were read again: no history, notice or warning of the last stay is left.
-    void forgetEditorSession();
 
     // Scene assembly (game_scene.cpp).
     bool assembleScene();
@@ -157,13 +135,7 @@ public:
     const char* message = nullptr;       // shown this frame only, not owned
 
     bool lightingPrograms = false;       // the preset may use the lighting programs
-    Vector3 editorCursor;                // the edited level's point under the mouse
-    std::string notice;                  // the editor's notice line; empty when none shows
-    Vector3 noticeColour;                // r, g, b
-    float noticeTimeLeft = 0.0f;         // seconds the notice still shows (the warning below stays)
-    bool leaveWarned = false;            // the unsaved-edits warning shows: the next leave key leaves
-    bool keepingFailed = false;          // the recovery copies could not be written: the next leave key leaves anyway
-    EditorHistory editorHistory;         // the editor's changes since the levels were last read
+    std::unique_ptr<Editor> editor;      // the editor state's session: its frame, keys and overlay
     SoundEvents soundEvents;             // what this frame did that makes a sound
     std::unique_ptr<SoundPlayer> sound;  // effects and music; silent when it could not start
     std::unique_ptr<Gamepad> gamepad;    // the first joystick, read as the keys it stands for

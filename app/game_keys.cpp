@@ -1,8 +1,10 @@
 #include "app/game.h"
 
 #include "characters/player.h"
+#include "editor/editor.h"
 #include "input/gamepad.h"
 #include "scene/camera.h"
+#include "scene/key_state.h"
 #include "sound/sound_player.h"
 #include "world/world.h"
 
@@ -14,25 +16,9 @@
 namespace {
 // Speed at which Ctrl-Shift-J launches the player straight up.
 constexpr Vector3 LaunchVelocity{0.0f, 4000.0f, 0.0f};
-// Played from the cursor, the player drops from this far above the chosen cell, as the
-// start position lies above the floor of level 7.
-constexpr float PlayFromCursorHeight = 300.0f;
-
-bool ctrlHeld(int32_t modifiers)
-{
-    return (modifiers & (KMOD_LCTRL | KMOD_RCTRL)) != 0;
-}
-
-bool shiftHeld(int32_t modifiers)
-{
-    return (modifiers & (KMOD_LSHIFT | KMOD_RSHIFT)) != 0;
-}
-
-// Steps value by delta through 0 .. count - 1, wrapping at both ends.
-int32_t cycle(int32_t value, int32_t delta, int32_t count)
-{
-    return (value + count + delta) % count;
-}
+// The editor camera hovers this far above the floor of the edited level.
+constexpr int32_t EditorCameraLevels = 2;
+constexpr float EditorCameraDrop = 10.0f;
 }
 
 void Game::handleKey(int32_t key, int32_t modifiers)
@@ -41,73 +27,30 @@ void Game::handleKey(int32_t key, int32_t modifiers)
     // M, Shift-M, '-' and '=' work everywhere; in the editor they say so on its notice line.
     if (sound->handleKey(key, modifiers)) {
         if (state == StateEditor)
-            showNotice(sound->notice(), NoticeDoneColour);
+            editor->showNotice(sound->notice(), NoticeDoneColour);
         return;
     }
-    if (state != StateEditor) {
-        if (key == SDLK_ESCAPE)
-            quitRequested = true;
-        else if (key == SDLK_SPACE && state == StateDead)
-            restart();
-        else if (key == SDLK_e && ctrl)
-            enterEditor();
-        else if (key == SDLK_p && state == StatePlaying)
-            state = StatePaused;
-        else if (key == SDLK_p && state == StatePaused)
-            state = StatePlaying;
-        else if (key == SDLK_c)
-            cameraMode = cycle(cameraMode, 1, cameraModeCount);
-        else if (key == SDLK_j && ctrl && shiftHeld(modifiers)) {
-            player->onGround = false;
-            player->velocity = LaunchVelocity;
-        } else if (key == SDLK_F1)
-            showHelp = !showHelp;
+    if (state == StateEditor) {
+        editor->handleKey(key, modifiers);
         return;
     }
-
-    // In the editor; the program refuses to start without levels, so the counts are never 0.
-    const int32_t levels = world->levelCount();
-    const auto tiles = static_cast<int32_t>(world->tileMeshes.size()) + 1;
-    const auto items = static_cast<int32_t>(world->itemMeshes.size()) + 1;
-    if (key == SDLK_ESCAPE || (key == SDLK_e && ctrl) || key == SDLK_F5) {
-        const Map* level = world->level(editedLevel);
-        if (key == SDLK_F5 && (level == nullptr || !level->contains(level->cursorX, level->cursorZ, LayerTiles))) {
-            showNotice("Point the mouse at a cell of this level to play from it", NoticeWarningColour);
-            return;
-        }
-        if (!mayLeaveEditor())
-            return;
-        if (key == SDLK_F5)
-            playFromCursor();
-        else
-            leaveEditor();
-    } else if (key == SDLK_z && ctrl && shiftHeld(modifiers)) {
-        redoEdit();
-    } else if (key == SDLK_z && ctrl) {
-        undoEdit();
-    } else if (key == SDLK_y && ctrl) {
-        redoEdit();
-    } else if (key == SDLK_PAGEUP) {
-        editedLevel = cycle(editedLevel, 1, levels);
-        placeEditorCameraOverLevel();
-    } else if (key == SDLK_PAGEDOWN) {
-        editedLevel = cycle(editedLevel, -1, levels);
-        placeEditorCameraOverLevel();
-    } else if (key == SDLK_INSERT) {
-        currentTile = cycle(currentTile, 1, tiles);
-    } else if (key == SDLK_DELETE) {
-        currentTile = cycle(currentTile, -1, tiles);
-    } else if (key == SDLK_HOME) {
-        currentItem = cycle(currentItem, 1, items);
-    } else if (key == SDLK_END) {
-        currentItem = cycle(currentItem, -1, items);
-    } else if (key == SDLK_RETURN) {
-        hideInactiveLevels = !hideInactiveLevels;
-    } else if (key == SDLK_SPACE) {
-        editItems = !editItems;
-    } else if (key == SDLK_s && ctrl) {
-        saveFromEditor();
-    }
+    if (key == SDLK_ESCAPE)
+        quitRequested = true;
+    else if (key == SDLK_SPACE && state == StateDead)
+        restart();
+    else if (key == SDLK_e && ctrl)
+        enterEditor();
+    else if (key == SDLK_p && state == StatePlaying)
+        state = StatePaused;
+    else if (key == SDLK_p && state == StatePaused)
+        state = StatePlaying;
+    else if (key == SDLK_c)
+        cameraMode = cycle(cameraMode, 1, cameraModeCount);
+    else if (key == SDLK_j && ctrl && shiftHeld(modifiers)) {
+        player->onGround = false;
+        player->velocity = LaunchVelocity;
+    } else if (key == SDLK_F1)
+        showHelp = !showHelp;
 }
 
 void Game::placePlayer(const Vector3& where)
@@ -128,7 +71,7 @@ void Game::restart()
     soundEvents.raise(SoundRestart);
     placePlayer(respawnPosition);
     world->reloadFrom(respawnLevel);
-    editorHistory.clear();
+    editor->forgetSession();
     cameraOffset = DefaultCameraOffset;
 }
 
@@ -138,7 +81,7 @@ void Game::enterEditor()
     state = StateEditor;
     placePlayer(startPosition);
     world->reloadFrom(0);
-    forgetEditorSession();
+    editor->forgetSession();
     cameraOffset = DefaultCameraOffset;
     respawnPosition = startPosition;
     respawnLevel = 0;
@@ -146,38 +89,24 @@ void Game::enterEditor()
     placeEditorCameraOverLevel();
 }
 
-// Every level comes back from its file, with its enemies; the keys ask mayLeaveEditor
-// first, so unsaved edits are in the recovery folder by now.
+// Every level comes back from its file, with its enemies; the editor's guard has been
+// asked first, so unsaved edits are in the recovery folder by now.
 void Game::leaveEditor()
 {
     SDL_ShowCursor(SDL_DISABLE);
     state = StateGetReady;
     placePlayer(startPosition);
     world->reloadFrom(0);
-    forgetEditorSession();
+    editor->forgetSession();
     respawnLevel = 0;
     cameraOffset = DefaultCameraOffset;
     respawnPosition = startPosition;
 }
 
-// The new game starts where the designer points, and a death brings the player back there.
-void Game::playFromCursor()
+void Game::placeEditorCameraOverLevel()
 {
-    const Map* level = world->level(editedLevel);
-    if (level == nullptr)
-        return;
-    const Vector3 spot{static_cast<float>((level->cursorX - level->width * 0.5) * level->cellWidth),
-                       static_cast<float>(FloorHeight * editedLevel) + PlayFromCursorHeight,
-                       static_cast<float>((level->cursorZ - level->depth * 0.5) * level->cellDepth)};
-    const int32_t spotLevel = editedLevel;
-    leaveEditor();
-    placePlayer(spot);
-    respawnPosition = spot;
-    respawnLevel = spotLevel;
-    // The follow camera starts at the player instead of flying there from the old start.
-    followCamera->position = Vector3{spot.x + cameraOffset.x, spot.y + cameraOffset.y, spot.z + cameraOffset.z};
-    followCamera->target = spot;
-    cameraVelocity = Vector3{};
+    editorCamera->position.y =
+        static_cast<float>((editedLevel + EditorCameraLevels) * FloorHeight - static_cast<double>(EditorCameraDrop));
 }
 
 // The pad does nothing in the editor; it still follows what is held, so that a button let
@@ -191,7 +120,5 @@ void Game::handlePadEvent(const SDL_Event& event)
 
 void Game::closeWindow()
 {
-    if (state == StateEditor && world != nullptr)
-        world->keepUnsavedEdits();
-    quitRequested = true;
+    quitRequested = state != StateEditor || world == nullptr || editor->closeRequested();
 }

@@ -3,6 +3,7 @@
 #include "app/frame_timer.h"
 #include "assets/resource_cache.h"
 #include "characters/player.h"
+#include "editor/editor.h"
 #include "scene/camera.h"
 #include "scene/gl.h"
 #include "scene/text.h"
@@ -198,7 +199,8 @@ void Game::setupLightingPrograms()
         const Vector3 e = editorCamera->position;
         lights[0] = e;
         lights[1] = Vector3{e.x - EditorLightBackX, e.y, e.z - EditorLightBackZ};
-        lights[2] = Vector3{editorCursor.x, editorCursor.y + CursorLightHeight, editorCursor.z};
+        const Vector3& cursor = editor->cursor;
+        lights[2] = Vector3{cursor.x, cursor.y + CursorLightHeight, cursor.z};
     } else {
         const float height = followCamera->position.y;
         const Vector3 p = player->position;
@@ -232,7 +234,7 @@ void Game::setupLightingPrograms()
 void Game::drawOverlay()
 {
     if (state == StateEditor)
-        drawEditorOverlay();
+        editor->drawOverlay();
     if (state == StatePlaying && showHelp) {
         setColour(TextWhite);
         for (const OverlayLine& line : HelpLines)

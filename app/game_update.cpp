@@ -2,6 +2,7 @@
 
 #include "characters/player.h"
 #include "scene/camera.h"
+#include "scene/key_state.h"
 #include "scene/object.h"
 
 #include <SDL.h>
@@ -22,11 +23,6 @@ constexpr float Damping = 5.0f;           // mode 1: velocity loss per second
 constexpr int32_t ChaseMode = 1;
 constexpr double Pi = 3.141592653589793;
 constexpr double HalfTurnDegrees = 180.0;
-
-bool held(const uint8_t* keys, SDLKey key)
-{
-    return keys != nullptr && keys[key] != 0;
-}
 
 float stored(double value)
 {

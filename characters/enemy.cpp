@@ -94,9 +94,7 @@ void spawnEnemies(Map& map)
             if (map.getCell(x, z, LayerItems) != ItemEnemy)
                 continue;
             auto enemy = std::make_unique<Enemy>();
-            enemy->position = Vector3{static_cast<float>((x - map.width * 0.5) * map.cellWidth),
-                                      static_cast<float>(FloorHeight * map.levelIndex),
-                                      static_cast<float>((z - map.depth * 0.5) * map.cellDepth)};
+            enemy->position = map.cellCentre(x, z);
             if (map.world != nullptr)
                 map.world->children.push_back(enemy.get());
             map.enemies.push_back(std::move(enemy));

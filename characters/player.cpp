@@ -2,6 +2,7 @@
 
 #include "app/game.h"
 #include "scene/camera.h"
+#include "scene/key_state.h"
 #include "sound/sound_events.h"
 #include "world/map.h"
 #include "world/world.h"
@@ -22,10 +23,6 @@ float clampUnit(float v)
     return std::max(-1.0f, std::min(1.0f, v));
 }
 
-bool held(const FrameContext* ctx, SDLKey key)
-{
-    return ctx->keys != nullptr && ctx->keys[key] != 0;
-}
 }
 
 Player::Player() : Guy("data/blobbyguy.msh")
@@ -51,7 +48,7 @@ void Player::update(const FrameContext* ctx)
         item = level ? level->itemAt(position.x, position.z) : ItemNone;
 
         // One jump per press of Space, however long it is held.
-        const bool spaceDown = held(ctx, SDLK_SPACE);
+        const bool spaceDown = held(ctx->keys, SDLK_SPACE);
         jumpRequested = spaceDown && !spaceWasDown;
         spaceWasDown = spaceDown;
 
@@ -99,8 +96,8 @@ void Player::raiseSounds(SoundEvents& sounds, const StepStart& start, bool playi
 // Arrow keys steer along the world axes, or relative to the follow camera in mode 1.
 void Player::steerFromKeys(const FrameContext* ctx)
 {
-    const float fz = held(ctx, SDLK_UP) ? -1.0f : (held(ctx, SDLK_DOWN) ? 1.0f : 0.0f);
-    const float fx = held(ctx, SDLK_LEFT) ? -1.0f : (held(ctx, SDLK_RIGHT) ? 1.0f : 0.0f);
+    const float fz = held(ctx->keys, SDLK_UP) ? -1.0f : (held(ctx->keys, SDLK_DOWN) ? 1.0f : 0.0f);
+    const float fx = held(ctx->keys, SDLK_LEFT) ? -1.0f : (held(ctx->keys, SDLK_RIGHT) ? 1.0f : 0.0f);
     float mx = fx, mz = fz;
     const Game* game = ctx->game;
     if (game->cameraMode == CameraRelativeMode && game->followCamera) {

@@ -22,7 +22,7 @@ enum SoundEffect : int {
     SoundEditorPick,     // the editor picks a cell's tile or item
     SoundEditorClear,    // the editor clears a cell
     SoundEditorSaved,    // Ctrl-S saved every level
-    SoundEditorRefused,  // Ctrl-S left a level unsaved
+    SoundEditorRefused,  // Ctrl-S left a level unsaved, or nothing to undo or redo
     SoundEditorUndo,
     SoundEditorRedo,
     SoundEffectCount

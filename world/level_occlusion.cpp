@@ -82,12 +82,11 @@ Box levelBox(const Map& map, const Box& cell)
     if (highX < 0)
         return Box{};
     // The centres of the first and the last cell along each axis.
-    const double firstX = (lowX - map.width * 0.5) * map.cellWidth, lastX = (highX - map.width * 0.5) * map.cellWidth;
-    const double firstZ = (lowZ - map.depth * 0.5) * map.cellDepth, lastZ = (highZ - map.depth * 0.5) * map.cellDepth;
-    box.min = Vector3{static_cast<float>(firstX + cell.min.x) - BoxMargin, cell.min.y - BoxMargin,
-                      static_cast<float>(firstZ + cell.min.z) - BoxMargin};
-    box.max = Vector3{static_cast<float>(lastX + cell.max.x) + BoxMargin, cell.max.y + BoxMargin,
-                       static_cast<float>(lastZ + cell.max.z) + BoxMargin};
+    const Vector3 first = map.cellCentre(lowX, lowZ), last = map.cellCentre(highX, highZ);
+    box.min = Vector3{static_cast<float>(static_cast<double>(first.x) + cell.min.x) - BoxMargin, cell.min.y - BoxMargin,
+                      static_cast<float>(static_cast<double>(first.z) + cell.min.z) - BoxMargin};
+    box.max = Vector3{static_cast<float>(static_cast<double>(last.x) + cell.max.x) + BoxMargin, cell.max.y + BoxMargin,
+                      static_cast<float>(static_cast<double>(last.z) + cell.max.z) + BoxMargin};
     return box;
 }
 

@@ -91,6 +91,8 @@ public:
     // unsaved edits when the cell really changed; true then.
     bool editCell(int32_t x, int32_t z, int32_t layer, int32_t value);
     bool contains(int32_t x, int32_t z, int32_t layer) const;
+    // The centre of cell (x, z) on this level's floor, in world coordinates.
+    Vector3 cellCentre(int32_t x, int32_t z) const;
 
     // Grid queries for the characters: they read, allocate nothing and never fail.
     void cellOf(float x, float z, int32_t& column, int32_t& row) const;

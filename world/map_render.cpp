@@ -6,11 +6,13 @@
 #include "scene/view_volume.h"
 
 namespace {
-// Where the mesh of cell (x, z) is drawn: the cell centre on the level's floor.
+// Where the mesh of cell (x, z) is drawn: the cell centre on the level's floor, which is
+// y = 0 in the level's own coordinates.
 Vector3 cellCentre(const Map& map, int32_t x, int32_t z)
 {
-    return Vector3{static_cast<float>((x - map.width * 0.5) * map.cellWidth), 0.0f,
-                   static_cast<float>((z - map.depth * 0.5) * map.cellDepth)};
+    Vector3 centre = map.cellCentre(x, z);
+    centre.y = 0.0f;
+    return centre;
 }
 
 // The span of cell centres from (x0, z0) to (x1, z1).

@@ -73,7 +73,7 @@ TEST_P(KeysInEveryPlayState, EditorKeysForUndoRedoAndPlayFromTheCursorDoNothing)
     EXPECT_EQ(game().player->position.x, position.x);
     EXPECT_EQ(game().player->position.y, position.y);
     EXPECT_EQ(game().respawnPosition.y, respawn.y);
-    EXPECT_EQ(game().notice, "");
+    EXPECT_EQ(game().editor->notice.text(), "");
 }
 
 TEST_P(KeysInEveryPlayState, CSwitchesTheCameraModeEvenWhilePausedOrDead)

@@ -388,7 +388,7 @@ TEST_F(LightingPrograms, InTheEditorTheThirdLightFollowsTheMouseOverTheEditedLev
         const MousePosition mouse = mouseOver(*game().editorCamera, cell);
         h().setMouse(mouse.x, mouse.y);
         h().frame();
-        const Vector3 cursor = game().editorCursor;
+        const Vector3 cursor = game().editor->cursor;
         EXPECT_NEAR(cursor.x, cell.x, 3.0f);
         EXPECT_NEAR(cursor.y, cell.y, 0.01f);
         EXPECT_NEAR(cursor.z, cell.z, 3.0f);

@@ -5,6 +5,7 @@
 #include "app/game.h"
 #include "characters/enemy.h"
 #include "characters/player.h"
+#include "editor/editor.h"
 #include "scene/camera.h"
 #include "support/fixtures.h"
 #include "support/game_harness.h"

@@ -14,6 +14,7 @@
 #include "app/shell_fixture.h"
 
 #include "sound/sound_file.h"
+#include "editor/editor.h"
 #include "sound/sound_player.h"
 
 #include <SDL_mixer.h>
@@ -299,6 +300,32 @@ TEST_F(ConveyorHum, HumsWhileThePlayerRidesAConveyorAndStopsWhenPausedOrOffIt)
     EXPECT_FALSE(silent(stream, resumed + settle, off)) << "no hum after resuming on the conveyor";
     const size_t landingOver = off + framesOf(0.25);
     EXPECT_TRUE(silent(stream, landingOver, end, &loud)) << "hum off the conveyor, at " << loud - off;
+}
+
+TEST_F(SoundStream, TheEditorSoundsARefusedUndoAndASave)
+{
+    h().press(SDLK_m, KMOD_LSHIFT);
+    h().press(SDLK_e, Ctrl);
+    ASSERT_EQ(game().state, StateEditor);
+    realFrames(0.3);
+    const size_t undoAt = streamNow();
+    h().press(SDLK_z, Ctrl); // nothing to undo yet
+    realFrames(0.5);
+    // The save is done when the key's handling returns (its files written and synced).
+    h().press(SDLK_s, Ctrl);
+    const size_t saveAt = streamNow();
+    EXPECT_EQ(game().editor->notice.text(), "SAVED: all 8 levels");
+    realFrames(0.5);
+    const std::vector<int16_t> stream = finishStream();
+    const int volume = DefaultVolumeStep * MIX_MAX_VOLUME / VolumeSteps;
+    const struct {
+        const char* file;
+        size_t at;
+    } heard[] = {{"editor-refused.wav", undoAt}, {"editor-saved.wav", saveAt}};
+    for (const auto& h : heard) {
+        const std::vector<int16_t> sound = wavSamples(dir.path() + "/data/" + h.file);
+        EXPECT_LT(findSound(stream, sound, volume, h.at, h.at + framesOf(MaxStartDelay)), stream.size()) << h.file;
+    }
 }
 
 } // namespace

@@ -94,9 +94,9 @@ TEST_P(CursorCell, IsTheCellOfTheEditedLevelUnderTheMouse)
     EXPECT_EQ(edited().cursorLayer, LayerTiles);
     EXPECT_EQ(edited().cursorCode, game().currentTile);
     const Vector3 centre = cellCentre(c.x, c.z, c.level);
-    EXPECT_NEAR(game().editorCursor.x, centre.x, 3.0f);
-    EXPECT_NEAR(game().editorCursor.y, centre.y, 0.01f);
-    EXPECT_NEAR(game().editorCursor.z, centre.z, 3.0f);
+    EXPECT_NEAR(game().editor->cursor.x, centre.x, 3.0f);
+    EXPECT_NEAR(game().editor->cursor.y, centre.y, 0.01f);
+    EXPECT_NEAR(game().editor->cursor.z, centre.z, 3.0f);
     // Only the edited level's cursor moves.
     for (int k = 0; k < TowerLevels; ++k) {
         if (k != c.level) {
@@ -513,7 +513,7 @@ TEST_F(EditorGuard, LeavingWithUnsavedEditsWarnsFirstAndKeepsTheEditsBeforeTheSe
             paint(3, 4);
             pressLeave(first);
             EXPECT_EQ(game().state, StateEditor);
-            EXPECT_EQ(game().notice, UnsavedWarning);
+            EXPECT_EQ(game().editor->notice.text(), UnsavedWarning);
             EXPECT_FALSE(dir.exists(RecoveryCopy));
             h().frame();
             EXPECT_EQ(game().state, StateEditor);
@@ -552,9 +552,9 @@ TEST_F(EditorGuard, CtrlSAfterTheWarningSavesSaysSoAndLetsEscapeLeave)
 {
     paint(5, 6);
     h().press(SDLK_ESCAPE);
-    ASSERT_EQ(game().notice, UnsavedWarning);
+    ASSERT_EQ(game().editor->notice.text(), UnsavedWarning);
     h().press(SDLK_s, KMOD_LCTRL);
-    EXPECT_EQ(game().notice, "SAVED: all 8 levels");
+    EXPECT_EQ(game().editor->notice.text(), "SAVED: all 8 levels");
     EXPECT_EQ(dir.read("data/level000.map"), levelZeroPaintedAt(5, 6));
     h().press(SDLK_ESCAPE);
     EXPECT_EQ(game().state, StateGetReady);
@@ -566,13 +566,13 @@ TEST_F(EditorGuard, TheWarningStaysUntilANewEditWithdrawsIt)
     paint(5, 6);
     h().press(SDLK_ESCAPE);
     h().frames(40, MaxFrameStep); // eight seconds
-    EXPECT_EQ(game().notice, UnsavedWarning);
+    EXPECT_EQ(game().editor->notice.text(), UnsavedWarning);
 
     paint(6, 6);
-    EXPECT_EQ(game().notice, "");
+    EXPECT_EQ(game().editor->notice.text(), "");
     h().press(SDLK_ESCAPE);
     EXPECT_EQ(game().state, StateEditor);
-    EXPECT_EQ(game().notice, UnsavedWarning);
+    EXPECT_EQ(game().editor->notice.text(), UnsavedWarning);
     h().frames(40, MaxFrameStep);
     h().press(SDLK_ESCAPE);
     EXPECT_EQ(game().state, StateGetReady);
@@ -590,12 +590,12 @@ TEST_F(EditorGuard, WhenTheRecoveryCopyCannotBeWrittenLeavingWarnsOnceMore)
     h().press(SDLK_ESCAPE);
     h().press(SDLK_ESCAPE);
     EXPECT_EQ(game().state, StateEditor);
-    EXPECT_EQ(game().notice.rfind("NOT KEPT: data/level000.map cannot keep its unsaved edits in "
+    EXPECT_EQ(game().editor->notice.text().rfind("NOT KEPT: data/level000.map cannot keep its unsaved edits in "
                                   "data/recovery/level000.map",
                                   0),
               0u)
-        << game().notice;
-    EXPECT_NE(game().notice.find("Esc again leaves anyway"), std::string::npos) << game().notice;
+        << game().editor->notice.text();
+    EXPECT_NE(game().editor->notice.text().find("Esc again leaves anyway"), std::string::npos) << game().editor->notice.text();
     EXPECT_EQ(game().world->level(0)->getCell(3, 4, LayerTiles), TileSave);
     h().press(SDLK_ESCAPE);
     EXPECT_EQ(game().state, StateGetReady);
@@ -635,14 +635,14 @@ TEST_F(EditorGuard, TheNoticeLineShowsUnderTheNineLinesInItsOwnColour)
     std::filesystem::remove("data/level003.map");
     dir.write("data/level003.map/keep", "kept");
     h().press(SDLK_s, Ctrl);
-    EXPECT_EQ(game().notice.rfind("NOT SAVED: data/level003.map, the file cannot be opened for writing", 0), 0u)
-        << game().notice;
+    EXPECT_EQ(game().editor->notice.text().rfind("NOT SAVED: data/level003.map, the file cannot be opened for writing", 0), 0u)
+        << game().editor->notice.text();
     h().frame();
     EXPECT_TRUE(inNoticeLine(isNoticeYellow).found);
     std::filesystem::remove("data/level005.map");
     dir.write("data/level005.map/keep", "kept");
     h().press(SDLK_s, Ctrl);
-    EXPECT_NE(game().notice.find("; and 1 other level"), std::string::npos) << game().notice;
+    EXPECT_NE(game().editor->notice.text().find("; and 1 other level"), std::string::npos) << game().editor->notice.text();
 
     // A few seconds later it is gone.
     h().frames(30, MaxFrameStep);
@@ -703,7 +703,7 @@ TEST_F(EditorUndo, ChangesOnTwoLevelsComeBackInTurnAndUndoPastTheStartDoesNothin
     EXPECT_EQ(zero.getCell(0, 0, LayerTiles), tileOf(0, 0));
     const std::vector<int32_t> start0 = zero.cells, start1 = one.cells;
     h().press(SDLK_z, Ctrl);
-    EXPECT_EQ(game().notice, "Nothing to undo");
+    EXPECT_EQ(game().editor->notice.text(), "Nothing to undo");
     EXPECT_EQ(zero.cells, start0);
     EXPECT_EQ(one.cells, start1);
 
@@ -713,13 +713,13 @@ TEST_F(EditorUndo, ChangesOnTwoLevelsComeBackInTurnAndUndoPastTheStartDoesNothin
     EXPECT_EQ(one.getCell(4, 4, LayerTiles), TileNone);
     EXPECT_EQ(one.getCell(1, 2, LayerItems), ItemJump);
     h().press(SDLK_y, Ctrl);
-    EXPECT_EQ(game().notice, "Nothing to redo");
+    EXPECT_EQ(game().editor->notice.text(), "Nothing to redo");
 
     // A new change after an undo: what was undone cannot come back.
     h().press(SDLK_z, Ctrl);
     click(6, 6, Left);
     h().press(SDLK_y, Ctrl);
-    EXPECT_EQ(game().notice, "Nothing to redo");
+    EXPECT_EQ(game().editor->notice.text(), "Nothing to redo");
     EXPECT_EQ(one.getCell(1, 2, LayerItems), ItemNone);
     EXPECT_EQ(one.getCell(6, 6, LayerItems), ItemJump);
 }
@@ -732,7 +732,7 @@ TEST_F(EditorUndo, AnUndoneSaveIsAnUnsavedEditAndTheHistoryEndsWithAReload)
     h().press(SDLK_z, Ctrl);
     EXPECT_TRUE(game().world->level(0)->unsavedEdits);
     h().press(SDLK_ESCAPE);
-    EXPECT_EQ(game().notice, UnsavedWarning);
+    EXPECT_EQ(game().editor->notice.text(), UnsavedWarning);
     h().press(SDLK_y, Ctrl);
     h().press(SDLK_ESCAPE);
     h().press(SDLK_ESCAPE);
@@ -740,7 +740,7 @@ TEST_F(EditorUndo, AnUndoneSaveIsAnUnsavedEditAndTheHistoryEndsWithAReload)
 
     reach(StateEditor);
     h().press(SDLK_z, Ctrl);
-    EXPECT_EQ(game().notice, "Nothing to undo");
+    EXPECT_EQ(game().editor->notice.text(), "Nothing to undo");
     EXPECT_EQ(game().world->level(0)->getCell(3, 3, LayerTiles), TileSave);
 }
 
@@ -789,12 +789,12 @@ TEST_F(EditorGuard, F5AsksAboutUnsavedEditsAndNeedsACellUnderTheMouse)
     h().frame();
     h().press(SDLK_F5);
     EXPECT_EQ(game().state, StateEditor);
-    EXPECT_EQ(game().notice, "Point the mouse at a cell of this level to play from it");
+    EXPECT_EQ(game().editor->notice.text(), "Point the mouse at a cell of this level to play from it");
 
     paint(4, 4);
     h().press(SDLK_F5);
     EXPECT_EQ(game().state, StateEditor);
-    EXPECT_EQ(game().notice, UnsavedWarning);
+    EXPECT_EQ(game().editor->notice.text(), UnsavedWarning);
     h().press(SDLK_F5);
     EXPECT_EQ(game().state, StateGetReady);
     EXPECT_EQ(game().player->position.x, cellCentre(4, 4, 0).x);

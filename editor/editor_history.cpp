@@ -1,4 +1,4 @@
-#include "app/editor_history.h"
+#include "editor/editor_history.h"
 
 #include "world/world.h"
 

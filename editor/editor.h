@@ -1,0 +1,80 @@
+#pragma once
+
+#include "editor/editor_history.h"
+#include "editor/leave_guard.h"
+#include "editor/notice_line.h"
+#include "scene/vector3.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class EditorPart;
+class Game;
+class Map;
+struct FrameInput;
+
+// The overlay runs down the left edge, one line every EditorLineSpacing overlay units.
+constexpr float EditorTextX = -100.0f;
+constexpr float EditorTextTop = 95.0f;
+constexpr float EditorLineSpacing = 5.0f;
+
+// The level editor's session: the cursor over the edited level, the notice line, the
+// unsaved-edits guard, the history of changes, and the keys, frame and overlay of the
+// editor state. The editor's choices (edited level, tile, item, display switches) and its
+// camera stay fields of the Game, which hands the editor its frame, keys and overlay.
+class Editor {
+public:
+    explicit Editor(Game& owner);
+    Editor(const Editor&) = delete;
+    Editor& operator=(const Editor&) = delete;
+    ~Editor();
+
+    // The editor's frame, in place of the scene update: the cursor, the mouse buttons and
+    // the camera's flight.
+    void step(float dt, const FrameInput& input);
+    // A key press while the game is in the editor.
+    void handleKey(int32_t key, int32_t modifiers);
+    // The overlay lines, the notice line under them, then the parts' lines.
+    void drawOverlay();
+    // The levels were read again: no history, notice or warning of the last stay is left.
+    void forgetSession();
+    // The window is being closed in the editor: true when the game may end now.
+    bool closeRequested();
+
+    // A tool with keys and a frame of its own.
+    void addPart(std::unique_ptr<EditorPart> part);
+    // Says something on the notice line; a warning waiting for a second leave key goes.
+    void showNotice(const std::string& text, const Vector3& colour);
+    // The level being edited; null when the World has none.
+    Map* editedMap() const;
+    // A change of one cell of the edited level, remembered for undo; false when nothing changed.
+    bool editCell(int32_t x, int32_t z, int32_t layer, int32_t code);
+
+    Game& game;              // the game whose editor this is, not owned
+    Vector3 cursor;          // the edited level's point under the mouse
+    NoticeLine notice;
+    LeaveGuard guard;
+    EditorHistory history;   // the changes since the levels were last read
+
+private:
+    // The editor's own keys by group; each is true when the key was its own.
+    bool leaveKey(int32_t key, int32_t modifiers);
+    bool historyKey(int32_t key, int32_t modifiers);
+    bool choiceKey(int32_t key, int32_t modifiers);
+    bool saveKey(int32_t key, int32_t modifiers);
+
+    // Leaves the editor once the guard lets it, for a new game from the start or from the cursor.
+    void leave(bool fromCursor);
+    void playFromCursor();
+    void save();
+    void undo();
+    void redo();
+    // Paint, pick or clear with the first mouse button held.
+    void useMouseButtons(Map& level, int32_t column, int32_t row, uint8_t buttons);
+    void fly(float dt, const uint8_t* keys);
+
+    std::vector<std::unique_ptr<EditorPart>> parts;
+    bool pickHeld = false;   // the pick button was held in the last frame: a pick sounds once a press
+};
