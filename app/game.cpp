@@ -5,8 +5,10 @@
 #include "assets/resource_cache.h"
 #include "characters/player.h"
 #include "editor/editor.h"
+#include "input/gamepad.h"
 #include "scene/camera.h"
 #include "scene/gl.h"
+#include "sound/sound_player.h"
 #include "world/world.h"
 
 #define ILUT_USE_OPENGL
@@ -57,6 +59,8 @@ Game::Game(Preset preset)
     resources = std::make_unique<ResourceCache>(ResourceFolder);
     timer = std::make_unique<FrameTimer>();
     editor = std::make_unique<Editor>(*this);
+    sound = std::make_unique<SoundPlayer>();
+    gamepad = std::make_unique<Gamepad>();
 }
 
 Game::~Game()
@@ -114,6 +118,8 @@ bool Game::init()
         return false;
     // Only a game that will run has its lighting programs compiled and reported.
     checkLightingPrograms();
+    sound->start(ResourceFolder);
+    gamepad->open();
     return true;
 }
 
@@ -124,6 +130,8 @@ int Game::run()
         return 1;
     }
     const int status = loop();
+    sound->stop();
+    gamepad->close();
     SDL_Quit();
     return status;
 }
@@ -134,13 +142,7 @@ int Game::loop()
     catchStopSignals();
     quitRequested = false;
     while (true) {
-        SDL_Event event;
-        while (SDL_PollEvent(&event)) {
-            if (event.type == SDL_KEYDOWN)
-                handleKey(event.key.keysym.sym, event.key.keysym.mod);
-            else if (event.type == SDL_QUIT)
-                closeWindow();
-        }
+        handleEvents();
         // Written here, not in the handler: nothing but a flag is safe there.
         if (caughtStopSignal() != 0) {
             clearStopSignal();
@@ -149,6 +151,19 @@ int Game::loop()
         frame();
         if (quitRequested)
             return 0;
+    }
+}
+
+void Game::handleEvents()
+{
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_KEYDOWN)
+            handleKey(event.key.keysym.sym, event.key.keysym.mod);
+        else if (event.type == SDL_QUIT)
+            closeWindow();
+        else
+            handlePadEvent(event);
     }
 }
 
@@ -175,11 +190,15 @@ void Game::updateFrame(float step, const FrameInput& input)
     const float dt = std::min(step, MaxFrameStep);
     if (state == StateEditor) {
         editor->step(dt, input);
-        return;
+    } else {
+        editor->notice.tick(dt);
+        if (state != StatePaused) {
+            // The pad's held directions and buttons count as held keys.
+            const uint8_t* keys = gamepad->mergedKeys(input.keys);
+            updateScene(dt, keys);
+            updateFollowCamera(dt, keys);
+        }
     }
-    editor->notice.tick(dt);
-    if (state != StatePaused) {
-        updateScene(dt, input.keys);
-        updateFollowCamera(dt, input.keys);
-    }
+    // Held sounds last only while the world moves.
+    sound->playEvents(soundEvents, state != StatePaused && state != StateEditor, dt);
 }

@@ -4,6 +4,7 @@
 #include "app/simulation_clock.h"
 #include "scene/render_options.h"
 #include "scene/vector3.h"
+#include "sound/sound_events.h"
 
 #include <cstdint>
 #include <memory>
@@ -13,11 +14,14 @@
 class Camera;
 class Editor;
 class FrameTimer;
+class Gamepad;
 class LookAtCamera;
 class Object;
 class Player;
 class ResourceCache;
+class SoundPlayer;
 class World;
+union SDL_Event;
 
 // What the game is doing; the value 3 is not used.
 enum GameState : int32_t {
@@ -62,6 +66,8 @@ public:
     // quit or stopped by a signal. The exit status: 0, or 1 when a signal stopped the game
     // and the editor's unsaved edits could not be kept.
     int loop();
+    // Takes every pending SDL event: keys, the window's close request, the gamepad.
+    void handleEvents();
     // One frame with the clock and SDL's input.
     void frame();
     // One frame with the given step and input: the frame's update (or editor step) and render.
@@ -84,6 +90,8 @@ public:
     // A stop signal arrived: unsaved edits go to the recovery folder and the game ends;
     // false when they could not be kept.
     bool stopForSignal();
+    // A gamepad event: its button presses are key presses, outside the editor only.
+    void handlePadEvent(const SDL_Event& event);
 
     // Frame update and follow camera (game_update.cpp).
     // The scene for a frame of dt seconds: as many fixed steps as the time holds.
@@ -142,6 +150,9 @@ public:
     bool lightingPrograms = false;       // the preset may use the lighting programs
     std::unique_ptr<Editor> editor;      // the editor state's session: its frame, keys and overlay
     SimulationClock simulation;          // the frames' time cut into physics steps
+    SoundEvents soundEvents;             // what this frame did that makes a sound
+    std::unique_ptr<SoundPlayer> sound;  // effects and music; silent when it could not start
+    std::unique_ptr<Gamepad> gamepad;    // the first joystick, read as the keys it stands for
     // Room for the longest status line: a float's 39 integer digits and the lowest floor.
     static constexpr size_t StatusTextSize = 128;
     char statusText[StatusTextSize] = {}; // the status line last formatted

@@ -2,8 +2,10 @@
 
 #include "characters/player.h"
 #include "editor/editor.h"
+#include "input/gamepad.h"
 #include "scene/camera.h"
 #include "scene/key_state.h"
+#include "sound/sound_player.h"
 #include "world/world.h"
 
 #include <SDL.h>
@@ -22,6 +24,12 @@ constexpr float EditorCameraDrop = 10.0f;
 void Game::handleKey(int32_t key, int32_t modifiers)
 {
     const bool ctrl = ctrlHeld(modifiers);
+    // M, Shift-M, '-' and '=' work everywhere; in the editor they say so on its notice line.
+    if (sound->handleKey(key, modifiers)) {
+        if (state == StateEditor)
+            editor->showNotice(sound->notice(), NoticeDoneColour);
+        return;
+    }
     if (state == StateEditor) {
         editor->handleKey(key, modifiers);
         return;
@@ -54,6 +62,7 @@ void Game::placePlayer(const Vector3& where)
 void Game::restart()
 {
     state = StateGetReady;
+    soundEvents.raise(SoundRestart);
     placePlayer(respawnPosition);
     world->reloadFrom(respawnLevel);
     editor->forgetSession();
@@ -93,6 +102,15 @@ void Game::placeEditorCameraOverLevel()
 {
     editorCamera->position.y =
         static_cast<float>((editedLevel + EditorCameraLevels) * FloorHeight - static_cast<double>(EditorCameraDrop));
+}
+
+// The pad does nothing in the editor; it still follows what is held, so that a button let
+// go there is not held after leaving.
+void Game::handlePadEvent(const SDL_Event& event)
+{
+    const SDLKey key = gamepad->handleEvent(event);
+    if (key != SDLK_UNKNOWN && state != StateEditor)
+        handleKey(key, KMOD_NONE);
 }
 
 void Game::closeWindow()

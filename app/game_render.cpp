@@ -8,6 +8,7 @@
 #include "scene/gl.h"
 #include "scene/text.h"
 #include "scene/view_volume.h"
+#include "sound/sound_player.h"
 #include "world/world.h"
 
 #include <SDL.h>
@@ -73,6 +74,7 @@ const OverlayLine HelpLines[] = {
     {60, "END: View from behind"},
     {55, "HOME: Reset camera"},
     {45, "CTRL-E: Editor (be careful!!)"},
+    {40, "M: Sound  SHIFT-M: Music  -/=: Volume"},
     {35, "ESC: Quit"},
 };
 
@@ -97,6 +99,8 @@ constexpr float MessageY = 0.0f;
 // The status line sits in the bottom-left corner.
 constexpr float StatusX = -100.0f;
 constexpr float StatusY = -100.0f;
+// What a sound key did shows for a moment on the line above the status line.
+constexpr float SoundNoticeY = -95.0f;
 
 void setColour(const Colour& colour)
 {
@@ -250,6 +254,10 @@ void Game::drawOverlay()
     }
     if (state == StateGetReady)
         drawStateText(TextWhite, GetReadyText);
+    if (state != StateEditor && !sound->notice().empty()) {
+        setColour(TextWhite);
+        drawText(StatusX, SoundNoticeY, "%s", sound->notice().c_str());
+    }
     setColour(StatusBlue);
     drawText(StatusX, StatusY, "%s", statusLine().data());
 }

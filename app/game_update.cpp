@@ -61,8 +61,10 @@ void Game::stepScene(const uint8_t* keys)
     ctx.state = state;
     ctx.keys = keys;
     root->update(&ctx);
-    if (player->position.y < FallLimit)
+    if (player->position.y < FallLimit && state != StateDead) {
         state = StateDead;
+        soundEvents.raise(SoundDeath);
+    }
 }
 
 void Game::updateFollowCamera(float dt, const uint8_t* keys)

@@ -34,7 +34,12 @@ void Enemy::update(const FrameContext* ctx)
     Player* player = game != nullptr ? game->player.get() : nullptr;
     float dx = 0.0f, dz = 0.0f;
     const int32_t ke = levelIndexOf(position.y);
-    if (player != nullptr && ke == levelIndexOf(player->position.y)) {
+    const bool sameLevel = player != nullptr && ke == levelIndexOf(player->position.y);
+    const bool chasingNow = sameLevel && game->state == StatePlaying;
+    if (chasingNow && !chasing)
+        game->soundEvents.raise(SoundChase);
+    chasing = chasingNow;
+    if (sameLevel) {
         Vector3 v{player->position.x - position.x, player->position.y - position.y,
                   player->position.z - position.z};
         // Only the first enemy to reach the player in a frame catches it.
@@ -42,6 +47,7 @@ void Enemy::update(const FrameContext* ctx)
             game->state = StateDying;
             player->velocity = CatchFling;
             player->onGround = false;
+            game->soundEvents.raise(SoundCatch);
         }
         v.y = 0.0f;
         if (length(v) > ChaseMinDistance) {

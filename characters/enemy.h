@@ -27,6 +27,8 @@ public:
     explicit Enemy(const std::string& meshFile = EnemyMeshFile);
     void update(const FrameContext* ctx) override;
 
+    bool chasing = false; // on the player's level during play in the last step (for the chase sound)
+
 private:
     void avoidEdges(const Map& level, const Vector3& target, float& dx, float& dz) const;
 };

@@ -3,6 +3,7 @@
 #include "app/game.h"
 #include "scene/camera.h"
 #include "scene/key_state.h"
+#include "sound/sound_events.h"
 #include "world/map.h"
 #include "world/world.h"
 
@@ -39,11 +40,13 @@ void Player::update(const FrameContext* ctx)
     if (ctx->state == StateGetReady && onGround && game != nullptr)
         game->state = StatePlaying;
 
-    if (ctx->state == StatePlaying && game != nullptr) {
+    const bool playing = ctx->state == StatePlaying && game != nullptr;
+    int32_t tile = TileNone, item = ItemNone;
+    if (playing) {
         const int32_t k = levelIndexOf(position.y);
         Map* level = onGround ? levelAt(game->world.get(), k) : nullptr;
-        const int32_t tile = level ? level->tileAt(position.x, position.z, FootRadius) : TileNone;
-        const int32_t item = level ? level->itemAt(position.x, position.z) : ItemNone;
+        tile = level ? level->tileAt(position.x, position.z, FootRadius) : TileNone;
+        item = level ? level->itemAt(position.x, position.z) : ItemNone;
 
         // One jump per press of Space, however long it is held.
         const bool spaceDown = held(ctx->keys, SDLK_SPACE);
@@ -65,9 +68,30 @@ void Player::update(const FrameContext* ctx)
             level->cellOf(position.x, position.z, column, row);
             if (level->layerCount > LayerItems)
                 level->setCell(column, row, LayerItems, ItemNone);
+            game->soundEvents.raise(SoundSavePoint);
         }
     }
+    const StepStart start{!onGround, -velocity.y, jumpCount};
     Guy::update(ctx);
+    if (game != nullptr)
+        raiseSounds(game->soundEvents, start, playing, tile, item);
+}
+
+// Each sound marks the step in which its event happened; the frame plays it once.
+void Player::raiseSounds(SoundEvents& sounds, const StepStart& start, bool playing, int32_t tile, int32_t item)
+{
+    if (jumpCount > start.jumpCount)
+        sounds.raise(item == ItemJump ? SoundBoost : SoundJump);
+    if (start.airborne && onGround)
+        sounds.raise(start.fallSpeed > HardLandingSpeed ? SoundLandHard : SoundLandSoft);
+    if (!playing)
+        tile = TileNone;
+    if (tile == TileIce && lastTile != TileIce)
+        sounds.raise(SoundIce);
+    if (tile == TileMagnet && lastTile != TileMagnet)
+        sounds.raise(SoundMagnet);
+    lastTile = tile;
+    sounds.onConveyor = tile == TileUp || tile == TileDown || tile == TileLeft || tile == TileRight;
 }
 
 // Arrow keys steer along the world axes, or relative to the follow camera in mode 1.

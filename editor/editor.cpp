@@ -184,14 +184,20 @@ void Editor::useMouseButtons(Map& level, int32_t column, int32_t row, uint8_t bu
                         std::to_string(level.layerCount) + " layer" + (level.layerCount == 1 ? ")" : "s)"),
                     NoticeWarningColour);
     }
+    // A click for every cell that changes, and one for each press of the pick button.
     if (painting) {
-        editCell(column, row, layer, level.cursorCode);
+        if (editCell(column, row, layer, level.cursorCode))
+            game.soundEvents.raise(SoundEditorPaint);
     } else if (picking) {
         int32_t& picked = game.editItems ? game.currentItem : game.currentTile;
         picked = level.getCell(column, row, layer);
+        if (!pickHeld)
+            game.soundEvents.raise(SoundEditorPick);
     } else if (clearing) {
-        editCell(column, row, layer, 0);
+        if (editCell(column, row, layer, 0))
+            game.soundEvents.raise(SoundEditorClear);
     }
+    pickHeld = picking;
     if (!painting && !clearing)
         history.endStroke();
 }

@@ -93,4 +93,5 @@ private:
 
     std::vector<std::unique_ptr<EditorPart>> parts;
     float editingSinceCopies = 0.0f; // seconds of editing with unsaved edits since the last autosave
+    bool pickHeld = false;   // the pick button was held in the last frame: a pick sounds once a press
 };

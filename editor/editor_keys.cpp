@@ -169,22 +169,29 @@ void Editor::save()
 {
     const SaveReport report = game.world->saveAll();
     showNotice(saveNotice(report), report.allSaved() ? NoticeDoneColour : NoticeWarningColour);
+    game.soundEvents.raise(report.allSaved() ? SoundEditorSaved : SoundEditorRefused);
 }
 
 void Editor::undo()
 {
-    if (const std::optional<CellEdit> first = history.undo(*game.world))
+    if (const std::optional<CellEdit> first = history.undo(*game.world)) {
         showChange("Undone", *first);
-    else
+        game.soundEvents.raise(SoundEditorUndo);
+    } else {
         showNotice("Nothing to undo", NoticeWarningColour);
+        game.soundEvents.raise(SoundEditorRefused);
+    }
 }
 
 void Editor::redo()
 {
-    if (const std::optional<CellEdit> first = history.redo(*game.world))
+    if (const std::optional<CellEdit> first = history.redo(*game.world)) {
         showChange("Redone", *first);
-    else
+        game.soundEvents.raise(SoundEditorRedo);
+    } else {
         showNotice("Nothing to redo", NoticeWarningColour);
+        game.soundEvents.raise(SoundEditorRefused);
+    }
 }
 
 void Editor::showChange(const char* what, const CellEdit& first)

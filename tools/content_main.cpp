@@ -1,7 +1,8 @@
-// vertigon-content: writes the game's meshes, textures, levels and lighting
-// programs into a data folder (default "data"). The output depends on
+// vertigon-content: writes the game's meshes, textures, sounds, levels and
+// lighting programs into a data folder (default "data"). The output depends on
 // nothing but this source, so running it again gives the same files.
 #include "contentmeshes.h"
+#include "contentsounds.h"
 #include "contenttextures.h"
 #include "levelbuilder.h"
 #include "levels.h"
@@ -43,9 +44,10 @@ int main(int argc, char** argv) {
 
     content::writeAllMeshes(folder);
     content::writeAllTextures(folder);
+    content::writeAllSounds(folder);
     content::writeLevels(folder, levels);
     content::writeLightingPrograms(folder);
-    std::printf("vertigon-content: wrote meshes, textures, %zu levels and lighting programs to %s\n",
+    std::printf("vertigon-content: wrote meshes, textures, sounds, %zu levels and lighting programs to %s\n",
                 levels.size(), folder.c_str());
     return EXIT_SUCCESS;
 }

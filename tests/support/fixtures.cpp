@@ -134,6 +134,7 @@ void writeStandardContent(const TempDataDir& dir)
         writeSolidPng(dir.path() + "/data/" + mesh.texture + ".png", mesh.r, mesh.g, mesh.b);
     }
     writeSolidPng(dir.path() + "/data/test.png", 255, 255, 255);
+    dir.copyShippedSounds();
 }
 
 void writeLightingPrograms(const TempDataDir& dir)

@@ -22,7 +22,8 @@ std::string boxMeshText(float halfX, float height, float halfZ);
 void writeSolidPng(const std::string& path, unsigned char r, unsigned char g, unsigned char b);
 
 // Every mesh the world and the characters load, as plain boxes and quads, each with an
-// attribute file naming a solid texture; plus the texture "test". Needs the window.
+// attribute file naming a solid texture; plus the texture "test" and the shipped sounds.
+// Needs the window.
 void writeStandardContent(const TempDataDir& dir);
 // data/vtxLight.txt and data/frgLight.txt: small lighting programs that compile, drawing
 // the real transform and the texture times the first fragment colour.

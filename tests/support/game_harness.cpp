@@ -2,6 +2,7 @@
 
 #include "world/world.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace testing_support {
@@ -14,6 +15,9 @@ constexpr Uint32 RetryPauseMs = 200;
 
 GameHarness::GameHarness(Preset preset)
 {
+    // The mixer runs, silently, unless a test chooses another driver: tests neither need a
+    // sound card nor depend on whether the machine has one.
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
     input.keys = keys;
     for (int attempt = 0; attempt < StartAttempts && !startedOk; ++attempt) {
         if (attempt > 0)

@@ -57,4 +57,13 @@ void TempDataDir::copyShippedData() const
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
 }
 
+void TempDataDir::copyShippedSounds() const
+{
+    for (const auto& entry : fs::directory_iterator(fs::path(VERTIGON_SOURCE_DIR) / "data")) {
+        if (entry.path().extension() == ".wav")
+            fs::copy_file(entry.path(), fs::path(root) / "data" / entry.path().filename(),
+                          fs::copy_options::overwrite_existing);
+    }
+}
+
 } // namespace testing_support

@@ -21,6 +21,8 @@ public:
     bool exists(const std::string& relative) const;
     // Copies every file of the project's shipped data/ into this data/.
     void copyShippedData() const;
+    // Copies the shipped sound effects and music into this data/.
+    void copyShippedSounds() const;
 
 private:
     std::string root;
