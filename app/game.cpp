@@ -3,6 +3,7 @@
 #include "app/frame_timer.h"
 #include "assets/resource_cache.h"
 #include "characters/player.h"
+#include "climb/summit.h"
 #include "scene/camera.h"
 #include "scene/gl.h"
 #include "world/world.h"
@@ -55,6 +56,7 @@ Game::Game(Preset preset)
     lightingPrograms = settings.lightingPrograms;
     resources = std::make_unique<ResourceCache>(ResourceFolder);
     timer = std::make_unique<FrameTimer>();
+    summit = std::make_unique<Summit>(recordsFileBeside(WorldFile));
 }
 
 Game::~Game()
@@ -167,4 +169,5 @@ void Game::updateFrame(float step, const FrameInput& input)
         if (player->position.y < FallLimit)
             state = StateDead;
     }
+    summit->frame(*this, dt);
 }

@@ -16,6 +16,7 @@ class LookAtCamera;
 class Object;
 class Player;
 class ResourceCache;
+class Summit;
 class World;
 
 // What the game is doing; the value 3 is not used.
@@ -26,6 +27,7 @@ enum GameState : int32_t {
     StateEditor = 4,
     StatePaused = 5,
     StateGetReady = 6, // falling toward the floor before play starts
+    StateSummit = 7,   // on the top level at the end of a climb: the summit screen shows
 };
 
 // Where every new game, the editor and the restart put things.
@@ -159,6 +161,7 @@ public:
     // Room for the longest status line: a float's 39 integer digits and the lowest floor.
     static constexpr size_t StatusTextSize = 128;
     char statusText[StatusTextSize] = {}; // the status line last formatted
+    std::unique_ptr<Summit> summit;      // the climb's clock and records, and the summit screen
 };
 
 // The single running game; set by main right after construction.

@@ -1,6 +1,7 @@
 #include "app/game.h"
 
 #include "characters/player.h"
+#include "climb/summit.h"
 #include "scene/camera.h"
 #include "world/world.h"
 
@@ -37,6 +38,8 @@ void Game::handleKey(int32_t key, int32_t modifiers)
 {
     const bool ctrl = ctrlHeld(modifiers);
     if (state != StateEditor) {
+        if (summit->handleKey(*this, key))
+            return;
         if (key == SDLK_ESCAPE)
             quitRequested = true;
         else if (key == SDLK_SPACE && state == StateDead)
@@ -52,6 +55,7 @@ void Game::handleKey(int32_t key, int32_t modifiers)
         else if (key == SDLK_j && ctrl && shiftHeld(modifiers)) {
             player->onGround = false;
             player->velocity = LaunchVelocity;
+            summit->forgetClimb();
         } else if (key == SDLK_F1)
             showHelp = !showHelp;
         return;
@@ -149,6 +153,7 @@ void Game::leaveEditor()
     respawnLevel = 0;
     cameraOffset = DefaultCameraOffset;
     respawnPosition = startPosition;
+    summit->newClimb();
 }
 
 // The new game starts where the designer points, and a death brings the player back there.
@@ -165,6 +170,7 @@ void Game::playFromCursor()
     placePlayer(spot);
     respawnPosition = spot;
     respawnLevel = spotLevel;
+    summit->forgetClimb(); // a game from the cursor is a try-out, not a climb
     // The follow camera starts at the player instead of flying there from the old start.
     followCamera->position = Vector3{spot.x + cameraOffset.x, spot.y + cameraOffset.y, spot.z + cameraOffset.z};
     followCamera->target = spot;

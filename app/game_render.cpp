@@ -3,6 +3,7 @@
 #include "app/frame_timer.h"
 #include "assets/resource_cache.h"
 #include "characters/player.h"
+#include "climb/summit.h"
 #include "scene/camera.h"
 #include "scene/gl.h"
 #include "scene/text.h"
@@ -246,6 +247,7 @@ void Game::drawOverlay()
     }
     if (state == StateGetReady)
         drawStateText(TextWhite, GetReadyText);
+    summit->drawOverlay(*this);
     setColour(StatusBlue);
     drawText(StatusX, StatusY, "%s", statusLine().data());
 }

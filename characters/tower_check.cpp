@@ -175,6 +175,8 @@ private:
         int32_t to = -1;
         bool booster = false;
         std::vector<Place> path;
+        NeighbourStep step{0, 0}; // the keys held
+        bool jump = false;
     };
     struct Node {
         Place place;
@@ -192,7 +194,7 @@ private:
     const Motion& boosterJump(const Place& booster);
     int32_t nodeFor(const Place& place);
     void explore(int32_t node);
-    void addMove(int32_t from, const Motion& motion, bool booster);
+    void addMove(int32_t from, const Motion& motion, bool booster, NeighbourStep step, bool jump);
     std::set<Place> routeCells() const;
     std::set<Place> enemyReach(Enemy& enemy, std::set<int32_t>& carriedTo);
 
@@ -422,7 +424,7 @@ int32_t TowerCheckRun::nodeFor(const Place& place)
     return index;
 }
 
-void TowerCheckRun::addMove(int32_t from, const Motion& motion, bool booster)
+void TowerCheckRun::addMove(int32_t from, const Motion& motion, bool booster, NeighbourStep step, bool jump)
 {
     Place rest;
     if (motion.end != MotionRest || !placeOf(motion.position, rest))
@@ -430,7 +432,7 @@ void TowerCheckRun::addMove(int32_t from, const Motion& motion, bool booster)
     const int32_t to = nodeFor(rest);
     if (to == from)
         return;
-    nodes[static_cast<size_t>(from)].moves.push_back(Move{to, booster, motion.path});
+    nodes[static_cast<size_t>(from)].moves.push_back(Move{to, booster, motion.path, step, jump});
 }
 
 void TowerCheckRun::explore(int32_t node)
@@ -444,7 +446,7 @@ void TowerCheckRun::explore(int32_t node)
             // From steady floor to steady floor a walk simply arrives.
             if (isSteady(tileOf(map, target.column, target.row))) {
                 const int32_t to = nodeFor(target); // may grow the node list
-                nodes[static_cast<size_t>(node)].moves.push_back(Move{to, false, {here, target}});
+                nodes[static_cast<size_t>(node)].moves.push_back(Move{to, false, {here, target}, step, false});
                 continue;
             }
             Steering steering;
@@ -452,7 +454,7 @@ void TowerCheckRun::explore(int32_t node)
             steering.moveZ = static_cast<float>(step.dz);
             steering.hasTarget = true;
             steering.target = target;
-            addMove(node, play(centreOf(map, here.column, here.row), true, steering), false);
+            addMove(node, play(centreOf(map, here.column, here.row), true, steering), false, step, false);
         }
     }
     // Ordinary jumps, steering through the air: over gaps, and the only way off ice for a
@@ -465,11 +467,11 @@ void TowerCheckRun::explore(int32_t node)
             steering.moveZ = static_cast<float>(step.dz);
             steering.jump = true;
             steering.holdThroughAir = true;
-            addMove(node, play(centreOf(map, here.column, here.row), true, steering), false);
+            addMove(node, play(centreOf(map, here.column, here.row), true, steering), false, step, true);
         }
     }
     if (booster)
-        addMove(node, boosterJump(here), true);
+        addMove(node, boosterJump(here), true, NeighbourStep{0, 0}, true);
 }
 
 void TowerCheckRun::exploreFromStart()
@@ -702,6 +704,9 @@ void TowerCheckRun::reportClimb()
         const Node& node = nodes[static_cast<size_t>(chain[i])];
         const Node& before = nodes[static_cast<size_t>(node.parent)];
         const Move& move = before.moves[static_cast<size_t>(node.parentMove)];
+        check.route.push_back(ClimbMove{before.place.level, before.place.column, before.place.row, move.step.dx,
+                                        move.step.dz, move.jump, move.booster, node.place.level, node.place.column,
+                                        node.place.row});
         if (move.booster)
             text += "; booster at " + cellText(before.place) + " up to level " + std::to_string(node.place.level) +
                     " at " + cellText(node.place);
