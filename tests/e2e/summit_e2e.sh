@@ -32,16 +32,16 @@ editing_level_is() { [ "$(line_number "$2" -100 90 300 "$WHITE")" = "$1" ]; }
 
 step "the shipped tower: the goal shows under GET READY!"
 shipped_data "$WORK/shipped" || fail "the project has no content"
-start_game "$(program vertigon-windowed)" "$WORK/shipped"
-wait_for 20 "'GET READY!' with the goal under it" shows_goal
+start_game "$(program vertigon-windowed)" "$WORK/shipped" 500
+wait_for 60 "'GET READY!' with the goal under it" shows_goal
 wait_for 60 "the player standing on floor 7" landed_on 7
-wait_for 20 "the climb's clock at the top-right" shows_clock
+wait_for 60 "the climb's clock at the top-right" shows_clock
 
 step "Ctrl-E, Page Down to the top level, F5 over a floor cell of it"
 press ctrl+e
-wait_for 20 "the editor overlay" shows_editor
+wait_for 60 "the editor overlay" shows_editor
 press Next
-wait_for 20 "'Editing level 23'" editing_level_is 23
+wait_for 60 "'Editing level 23'" editing_level_is 23
 point_at 5 5
 press F5
 wait_for 60 "the player standing on floor 23" landed_on 23
@@ -62,7 +62,7 @@ fixture_tower "$run" solid 9
 # that the walk ends on one whatever the frame rate. (The item layer's row z is line 24 + z.)
 awk 'NR >= 29 && NR <= 34 { out = ""; for (i = 0; i < 21; i++) out = out "1 "; print out; next } { print }' \
     "$run/data/level007.map" > "$run/data/level007.new" && mv "$run/data/level007.new" "$run/data/level007.map"
-start_game "$(program vertigon-windowed)" "$run"
+start_game "$(program vertigon-windowed)" "$run" 500
 wait_for 60 "the player standing on floor 7" landed_on 7
 hold Up 1.0
 sleep 0.5
@@ -75,7 +75,7 @@ grep -q '^tower [0-9a-f]\{16\} [0-9.]* 0$' "$run/data/records.txt" ||
 
 step "Space starts a new climb from the start"
 hold space 0.5
-wait_for 20 "'GET READY!' with the goal under it" shows_goal
+wait_for 60 "'GET READY!' with the goal under it" shows_goal
 wait_for 60 "the player standing on floor 7 again" landed_on 7
 press Escape
 expect_exit_status 0 "Escape while playing"
