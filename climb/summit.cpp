@@ -22,6 +22,10 @@ constexpr float HelpGoalY = 25.0f;
 // The clock in the top-right corner, in the small font.
 constexpr float ClockX = 84.0f;
 constexpr float ClockY = 95.0f;
+// In gold, so that it never reads as one of the white state texts or help lines.
+constexpr float ClockRed = 1.0f;
+constexpr float ClockGreen = 0.85f;
+constexpr float ClockBlue = 0.4f;
 // The summit screen: a darkened panel in the middle with its lines.
 constexpr float PanelLeft = -42.0f;
 constexpr float PanelRight = 42.0f;
@@ -137,8 +141,10 @@ void Summit::drawOverlay(const Game& game) const
     if (state == StatePlaying && game.showHelp)
         drawText(HelpGoalX, HelpGoalY, "Goal: climb to floor %d, the top of the tower",
                  static_cast<int>(summitFloor(game)));
-    if (climbing && clock.started() && state != StateEditor && state != StateSummit)
+    if (climbing && clock.started() && state != StateEditor && state != StateSummit) {
+        glColor3f(ClockRed, ClockGreen, ClockBlue);
         drawSmallText(ClockX, ClockY, "%s", formatClimbTime(clock.seconds()).c_str());
+    }
     if (state != StateSummit)
         return;
 

@@ -32,6 +32,12 @@ bool isYellow(const Pixel& p)
     return p.r == 255 && p.g == 255 && p.b == 0;
 }
 
+// The clock's gold (1, 0.85, 0.4).
+bool isClockGold(const Pixel& p)
+{
+    return p.r == 255 && std::abs(p.g - 217) <= 1 && std::abs(p.b - 102) <= 1;
+}
+
 // Whether a line of text in one colour shows at overlay height y, anywhere across the window.
 template <class Match> bool lineShows(float y, Match match)
 {
@@ -127,7 +133,7 @@ TEST_F(Climb, TheTopStopsTheClockShowsTheSummitAndKeepsTheBest)
     harness->frame(Step);
     EXPECT_TRUE(lineShows(25.0f, isWhite));
     EXPECT_TRUE(lineShows(-14.0f, isYellow));
-    EXPECT_FALSE(inkIn(overlayColumn(80.0f), overlayRow(92.0f), TestWindowWidth, TestWindowHeight, isWhite).found)
+    EXPECT_FALSE(inkAnywhere(isClockGold).found)
         << "the clock still shows over the summit screen";
 
     // Space: a new climb from the start, everything fresh.
@@ -181,9 +187,12 @@ TEST_F(Climb, TheGoalShowsUnderGetReadyAndInTheHelp)
 {
     harness->frame(Step);
     EXPECT_TRUE(lineShows(-10.0f, isWhite)) << "no goal line under GET READY!";
+    EXPECT_FALSE(inkAnywhere(isClockGold).found) << "the clock shows before the first landing";
     ASSERT_TRUE(updateUntil(StatePlaying));
     harness->frame(Step);
     EXPECT_FALSE(lineShows(-10.0f, isWhite));
+    EXPECT_TRUE(inkIn(overlayColumn(80.0f), overlayRow(90.0f), TestWindowWidth, TestWindowHeight, isClockGold).found)
+        << "no clock at the top-right while climbing";
     harness->press(SDLK_F1);
     harness->frame(Step);
     EXPECT_TRUE(inkIn(overlayColumn(-81.0f), overlayRow(25.0f) - 4, overlayColumn(0.0f), overlayRow(25.0f) + 14,

@@ -15,6 +15,7 @@ e2e_init "$@"
 LEVEL_W=12
 LEVEL_D=12
 YELLOW="255 255 0"
+CLOCK_GOLD="255 217 102"
 
 # The summit screen's title, centred at overlay y = 25, and its NEW BEST line at y = -14.
 shows_summit() { has_text "$1" -23 25 400 "$WHITE"; }
@@ -22,10 +23,10 @@ shows_no_summit() { no_text "$1" -23 25 400 "$WHITE"; }
 shows_new_best() { has_text "$1" -8 -14 200 "$YELLOW"; }
 # The goal under "GET READY!": "CLIMB TO FLOOR n - F1 FOR HELP", centred at y = -10.
 shows_goal() { shows_get_ready "$1" && has_text "$1" -31 -10 500 "$WHITE"; }
-# The clock at the top-right, at overlay (84, 95), in the small font.
+# The clock at the top-right, at overlay (84, 95), in the small font and in gold.
 shows_clock() {
     local count
-    read -r count _ <<< "$(text_span "$1" 84 95 150 "$WHITE")"
+    read -r count _ <<< "$(text_span "$1" 84 95 150 "$CLOCK_GOLD")"
     [ "$count" -ge 15 ]
 }
 editing_level_is() { [ "$(line_number "$2" -100 90 300 "$WHITE")" = "$1" ]; }
