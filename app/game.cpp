@@ -6,6 +6,7 @@
 #include "characters/player.h"
 #include "editor/editor.h"
 #include "input/gamepad.h"
+#include "climb/summit.h"
 #include "scene/camera.h"
 #include "scene/gl.h"
 #include "sound/sound_player.h"
@@ -61,6 +62,7 @@ Game::Game(Preset preset)
     editor = std::make_unique<Editor>(*this);
     sound = std::make_unique<SoundPlayer>();
     gamepad = std::make_unique<Gamepad>();
+    summit = std::make_unique<Summit>(recordsFileBeside(WorldFile));
 }
 
 Game::~Game()
@@ -199,6 +201,7 @@ void Game::updateFrame(float step, const FrameInput& input)
             updateFollowCamera(dt, keys);
         }
     }
+    summit->frame(*this, dt);
     // Held sounds last only while the world moves.
     sound->playEvents(soundEvents, state != StatePaused && state != StateEditor, dt);
 }

@@ -20,6 +20,7 @@ class Object;
 class Player;
 class ResourceCache;
 class SoundPlayer;
+class Summit;
 class World;
 union SDL_Event;
 
@@ -31,6 +32,7 @@ enum GameState : int32_t {
     StateEditor = 4,
     StatePaused = 5,
     StateGetReady = 6, // falling toward the floor before play starts
+    StateSummit = 7,   // on the top level at the end of a climb: the summit screen shows
 };
 
 // Where every new game, the editor and the restart put things.
@@ -156,6 +158,7 @@ public:
     // Room for the longest status line: a float's 39 integer digits and the lowest floor.
     static constexpr size_t StatusTextSize = 128;
     char statusText[StatusTextSize] = {}; // the status line last formatted
+    std::unique_ptr<Summit> summit;      // the climb's clock and records, and the summit screen
 };
 
 // The single running game; set by main right after construction.

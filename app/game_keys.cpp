@@ -3,6 +3,7 @@
 #include "characters/player.h"
 #include "editor/editor.h"
 #include "input/gamepad.h"
+#include "climb/summit.h"
 #include "scene/camera.h"
 #include "scene/key_state.h"
 #include "sound/sound_player.h"
@@ -34,6 +35,8 @@ void Game::handleKey(int32_t key, int32_t modifiers)
         editor->handleKey(key, modifiers);
         return;
     }
+    if (summit->handleKey(*this, key))
+        return;
     if (key == SDLK_ESCAPE)
         quitRequested = true;
     else if (key == SDLK_SPACE && state == StateDead)
@@ -49,6 +52,7 @@ void Game::handleKey(int32_t key, int32_t modifiers)
     else if (key == SDLK_j && ctrl && shiftHeld(modifiers)) {
         player->onGround = false;
         player->velocity = LaunchVelocity;
+        summit->forgetClimb();
     } else if (key == SDLK_F1)
         showHelp = !showHelp;
 }
@@ -96,6 +100,7 @@ void Game::leaveEditor()
     respawnLevel = 0;
     cameraOffset = DefaultCameraOffset;
     respawnPosition = startPosition;
+    summit->newClimb();
 }
 
 void Game::placeEditorCameraOverLevel()

@@ -4,6 +4,7 @@
 #include "assets/resource_cache.h"
 #include "characters/player.h"
 #include "editor/editor.h"
+#include "climb/summit.h"
 #include "scene/camera.h"
 #include "scene/gl.h"
 #include "scene/text.h"
@@ -258,6 +259,7 @@ void Game::drawOverlay()
         setColour(TextWhite);
         drawText(StatusX, SoundNoticeY, "%s", sound->notice().c_str());
     }
+    summit->drawOverlay(*this);
     setColour(StatusBlue);
     drawText(StatusX, StatusY, "%s", statusLine().data());
 }

@@ -640,7 +640,7 @@ const TowerShape Towers[] = {
 // The levels the start and top views land on: they get a floor under the landing point
 // and no enemies, so that the views show a player standing, as on the shipped tower.
 constexpr int StartLevel = 7;
-constexpr int SummitLevel = 11;
+constexpr int SummitLevel = 23; // or the top of a smaller tower
 constexpr int LandingRadius = 1; // cells around the centre kept as floor
 // The tile mix of the shipped levels, in percent of the cells: about a third holes, the
 // rest mostly plain floor with some ice, conveyors, magnets and save tiles.
@@ -655,11 +655,11 @@ constexpr unsigned SavePointPerMille = 10;
 constexpr unsigned EnemyPerMille = 8;
 constexpr unsigned TowerSeed = 14;
 
-std::string generatedLevel(int width, int depth, int k, std::mt19937& random)
+std::string generatedLevel(int width, int depth, int k, int levels, std::mt19937& random)
 {
     const auto cells = static_cast<size_t>(width) * static_cast<size_t>(depth);
     std::vector<int> tiles(cells, TileNone), items(cells, ItemNone);
-    const bool landing = k == StartLevel || k == SummitLevel;
+    const bool landing = k == StartLevel || k == std::min(SummitLevel, levels - 1);
     for (int z = 0; z < depth; ++z) {
         for (int x = 0; x < width; ++x) {
             const size_t c = static_cast<size_t>(z) * static_cast<size_t>(width) + static_cast<size_t>(x);
@@ -763,7 +763,7 @@ public:
             std::snprintf(name, sizeof name, "/level%03d.map", k);
             std::string level;
             if (shape.width > 0) {
-                level = generatedLevel(shape.width, shape.depth, k, random);
+                level = generatedLevel(shape.width, shape.depth, k, shape.levels, random);
             } else if (shippedLevels > 0) {
                 char shippedName[32];
                 std::snprintf(shippedName, sizeof shippedName, "/level%03d.map", k % shippedLevels);

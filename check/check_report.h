@@ -24,10 +24,31 @@ struct CheckFinding {
     std::string text;
 };
 
+// One move of the climb the check found: from a cell where the player stands at rest, the
+// keys held (a walk toward the next cell, a jump through the air, or a booster's jump)
+// until it comes to rest at the next such cell. A running jump starts standing on the
+// run-up cell instead, runs for runUpSteps physics steps and then presses Space.
+struct RouteMove {
+    int32_t level = 0;
+    int32_t column = 0;
+    int32_t row = 0;
+    int32_t dx = 0;       // -1, 0 or 1: the arrow key held along x (left, none, right)
+    int32_t dz = 0;       // along z (up, none, down)
+    bool jump = false;    // Space at the start of the move
+    bool booster = false; // the jump of the booster under the player
+    int32_t toLevel = 0;  // where it comes to rest
+    int32_t toColumn = 0;
+    int32_t toRow = 0;
+    int32_t runUpSteps = -1; // a running jump: steps run before Space; -1 for every other move
+    int32_t runColumn = 0;   // and the cell its run starts from, on the same level
+    int32_t runRow = 0;
+};
+
 // Everything the check found in one tower, in report order.
 struct TowerCheck {
     bool readable = true; // false: the world file could not be read and nothing else was checked
     std::vector<CheckFinding> findings;
+    std::vector<RouteMove> route; // the climb from the first landing to the top; empty when there is none
 
     int32_t problemCount() const;
     bool sound() const { return readable && problemCount() == 0; }

@@ -54,7 +54,7 @@ const Motion& ClimbGraph::boosterJump(const Place& booster)
 // A booster's jump, and a walk that ends in a slide on ice or a ride on a conveyor, end
 // where the player has no say: it lands there. Other walks and jumps it could have
 // stopped short of or aimed elsewhere.
-void ClimbGraph::addMove(int32_t from, const Motion& motion, int32_t kind)
+void ClimbGraph::addMove(int32_t from, const Motion& motion, int32_t kind, int32_t dx, int32_t dz, const Place& runFrom)
 {
     const bool booster = kind == MoveBooster;
     Place rest;
@@ -83,7 +83,8 @@ void ClimbGraph::addMove(int32_t from, const Motion& motion, int32_t kind)
         if (!node.restarts)
             node.arrival = motion.position;
     }
-    nodes[static_cast<size_t>(from)].moves.push_back(ClimbMove{to, booster, motion.path});
+    nodes[static_cast<size_t>(from)].moves.push_back(
+        ClimbMove{to, booster, motion.path, dx, dz, kind != MoveWalk, motion.runUpSteps, runFrom});
 }
 
 bool ClimbGraph::unsteadyAhead(const Map& map, const Place& here, int32_t dx, int32_t dz, int32_t cells) const
@@ -120,7 +121,7 @@ void ClimbGraph::addRunningJumps(int32_t node, int32_t dx, int32_t dz)
         const std::vector<Motion> runs = playback.runningJumps(centreOf(map, start.column, start.row),
                                                                static_cast<float>(dx), static_cast<float>(dz), here);
         for (const Motion& motion : runs)
-            addMove(node, motion, MoveJump);
+            addMove(node, motion, MoveJump, dx, dz, start);
     }
 }
 
@@ -136,7 +137,7 @@ void ClimbGraph::explore(int32_t node)
             // From steady floor to steady floor a walk simply arrives.
             if (isSteady(tileOf(map, target.column, target.row))) {
                 const int32_t to = nodeFor(target); // may grow the node list
-                nodes[static_cast<size_t>(node)].moves.push_back(ClimbMove{to, false, {here, target}});
+                nodes[static_cast<size_t>(node)].moves.push_back(ClimbMove{to, false, {here, target}, d.dx, d.dz});
                 continue;
             }
             Steering steering;
@@ -144,7 +145,7 @@ void ClimbGraph::explore(int32_t node)
             steering.moveZ = static_cast<float>(d.dz);
             steering.hasTarget = true;
             steering.target = target;
-            addMove(node, playback.play(centre, true, steering), MoveWalk);
+            addMove(node, playback.play(centre, true, steering), MoveWalk, d.dx, d.dz);
         }
     }
     // Jumps, steering through the air: over gaps, and the only way off ice for a player
@@ -159,13 +160,13 @@ void ClimbGraph::explore(int32_t node)
             steering.moveZ = static_cast<float>(d.dz);
             steering.jump = true;
             steering.holdThroughAir = true;
-            addMove(node, playback.play(centre, true, steering), MoveJump);
+            addMove(node, playback.play(centre, true, steering), MoveJump, d.dx, d.dz);
             if (isSteady(tile))
                 addRunningJumps(node, d.dx, d.dz);
         }
     }
     if (booster)
-        addMove(node, boosterJump(here), MoveBooster);
+        addMove(node, boosterJump(here), MoveBooster, 0, 0);
 }
 
 void ClimbGraph::exploreFromStart()

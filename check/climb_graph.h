@@ -13,6 +13,11 @@ struct ClimbMove {
     int32_t to = -1;         // the node it ends at
     bool booster = false;    // a booster's jump
     std::vector<Place> path; // the cells it crosses on the ground
+    int32_t dx = 0;          // the arrow keys held: -1, 0 or 1 along x and z
+    int32_t dz = 0;
+    bool jump = false;       // Space at the start (or, running, after the run-up)
+    int32_t runUpSteps = -1; // a running jump: steps run from runFrom before Space
+    Place runFrom;
 };
 
 // A place where the player can come to rest, and the moves from it.
@@ -59,7 +64,7 @@ private:
         MoveJump,    // Space, standing or running
         MoveBooster, // Space on a booster
     };
-    void addMove(int32_t from, const Motion& motion, int32_t kind);
+    void addMove(int32_t from, const Motion& motion, int32_t kind, int32_t dx, int32_t dz, const Place& runFrom = Place{});
     // Whether some cell within `cells` ahead of here along (dx, dz) is not steady floor,
     // so a jump that way may end somewhere a walk does not.
     bool unsteadyAhead(const Map& map, const Place& here, int32_t dx, int32_t dz, int32_t cells) const;

@@ -232,6 +232,7 @@ std::vector<Motion> MovePlayback::runningJumps(const Vector3& from, float moveX,
     struct TakeOff {
         GuyState state;
         size_t runCells; // how much of the run lies behind it
+        int32_t steps;   // steps run before it
     };
     std::vector<TakeOff> takeOffs;
     std::vector<Place> run;
@@ -239,7 +240,7 @@ std::vector<Motion> MovePlayback::runningJumps(const Vector3& from, float moveX,
         Place here{lastCell.level, 0, 0};
         map->cellOf(player.position.x, player.position.z, here.column, here.row);
         if (levelIndexOf(player.position.y) == lastCell.level && (here == lastCell || here == beyond))
-            takeOffs.push_back(TakeOff{stateOf(player), run.size()});
+            takeOffs.push_back(TakeOff{stateOf(player), run.size(), i});
         stage.step(player, moveX, moveZ, false);
         Place now;
         if (player.onGround && placeOf(player.position, now) && (run.empty() || !(run.back() == now)))
@@ -257,7 +258,9 @@ std::vector<Motion> MovePlayback::runningJumps(const Vector3& from, float moveX,
         restore(player, takeOff.state);
         Motion motion;
         motion.path.assign(run.begin(), run.begin() + static_cast<std::ptrdiff_t>(takeOff.runCells));
-        jumps.push_back(playOn(jump, std::move(motion)));
+        Motion played = playOn(jump, std::move(motion));
+        played.runUpSteps = takeOff.steps;
+        jumps.push_back(std::move(played));
     }
     return jumps;
 }

@@ -44,6 +44,7 @@ struct Motion {
     bool landed = false;     // came down onto a floor after being in the air
     Vector3 landing;         // where it first did
     std::vector<Place> path; // the cells it crossed on the ground, in order
+    int32_t runUpSteps = -1; // a running jump: the steps run before Space
 };
 
 // What a played-out move holds and presses.

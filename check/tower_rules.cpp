@@ -276,6 +276,21 @@ void reportClimb(const ClimbGraph& graph, TowerCheck& check)
         const ClimbNode& node = nodes[static_cast<size_t>(chain[i])];
         const ClimbNode& before = nodes[static_cast<size_t>(node.parent)];
         const ClimbMove& move = before.moves[static_cast<size_t>(node.parentMove)];
+        RouteMove step;
+        step.level = before.place.level;
+        step.column = before.place.column;
+        step.row = before.place.row;
+        step.dx = move.dx;
+        step.dz = move.dz;
+        step.jump = move.jump;
+        step.booster = move.booster;
+        step.toLevel = node.place.level;
+        step.toColumn = node.place.column;
+        step.toRow = node.place.row;
+        step.runUpSteps = move.runUpSteps;
+        step.runColumn = move.runFrom.column;
+        step.runRow = move.runFrom.row;
+        check.route.push_back(step);
         if (move.booster)
             text += "; booster at " + placeText(before.place) + " up to " + levelText(node.place.level) + " at " +
                     placeText(node.place);

@@ -1,6 +1,7 @@
 #include "editor/editor.h"
 
 #include "app/game.h"
+#include "climb/summit.h"
 #include "editor/editor_part.h"
 #include "scene/camera.h"
 #include "scene/key_state.h"
@@ -239,6 +240,7 @@ void Editor::playFromCursor()
     game.placePlayer(spot);
     game.respawnPosition = spot;
     game.respawnLevel = spotLevel;
+    game.summit->forgetClimb(); // a game from the cursor is a try-out, not a climb
     // The follow camera starts at the player instead of flying there from the old start.
     const Vector3& offset = game.cameraOffset;
     game.followCamera->position = Vector3{spot.x + offset.x, spot.y + offset.y, spot.z + offset.z};

@@ -7,17 +7,32 @@
 #include <cstdarg>
 #include <cstdio>
 
-void drawText(float x, float y, const char* format, ...)
+namespace {
+void drawInFont(void* font, float x, float y, const char* format, va_list args)
 {
     char text[MaxTextLength + 1];
-    va_list args;
-    va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
 
     glPushMatrix();
     glRasterPos2f(x, y);
     for (const char* c = text; *c != '\0'; ++c)
-        glutBitmapCharacter(GLUT_BITMAP_HELVETICA_18, static_cast<unsigned char>(*c));
+        glutBitmapCharacter(font, static_cast<unsigned char>(*c));
     glPopMatrix();
+}
+}
+
+void drawText(float x, float y, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    drawInFont(GLUT_BITMAP_HELVETICA_18, x, y, format, args);
+    va_end(args);
+}
+
+void drawSmallText(float x, float y, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    drawInFont(GLUT_BITMAP_HELVETICA_12, x, y, format, args);
+    va_end(args);
 }

@@ -1,10 +1,12 @@
 #include "levelbuilder.h"
 
+#include "chapters.h"
 #include "textfile.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <queue>
 #include <set>
 
@@ -14,9 +16,14 @@ namespace {
 
 constexpr int minimumLevelSide = 4;
 constexpr int levelNumberDigits = 3;
-// Cells (along either axis) between an enemy and every spot where players
-// arrive, so that an arriving player has a moment to look round.
-constexpr int enemyLandingClearance = 3;
+// Walking distance, in cells, from an enemy to every spot where players arrive
+// or restart. An enemy covers 6.4 cells in 2 s and starts chasing while the
+// player is still rising from the booster below, so there is room to spare.
+// Magnets halve an enemy's speed, so their cells count twice.
+constexpr float enemyArrivalDistance = 9.0f;
+constexpr float diagonalStep = 1.4f;
+// The most levels of the climb from one save tile to the next.
+constexpr int saveTileSpacing = 3;
 
 struct Glyph {
     char symbol;
@@ -39,6 +46,9 @@ constexpr Glyph glyphs[] = {
 }
 
 bool isConveyor(int tile) { return tile >= tileConveyorUp && tile <= tileConveyorRight; }
+
+// Floor on which a player can stand still and jump: not a hole, ice, a belt or a magnet.
+bool jumpsFrom(int tile) { return tile == tileBase || tile == tileSave; }
 
 // The cell a conveyor pushes toward.
 Cell conveyorTarget(Cell c, int tile) {
@@ -82,8 +92,9 @@ void checkSaveTiles(const Level& level, std::vector<std::string>& problems) {
 }
 
 // Cells a walker can reach from start: floor only; conveyors carry on in
-// their own direction.
-std::set<Cell> reachableFrom(const Level& level, Cell start) {
+// their own direction. With leaps, a jump from floor over a one-cell hole
+// onto the floor beyond counts too.
+std::set<Cell> reachableFrom(const Level& level, Cell start, bool leaps = true) {
     std::set<Cell> seen;
     std::queue<Cell> open;
     if (level.tileAt(start) == tileNone) {
@@ -100,6 +111,13 @@ std::set<Cell> reachableFrom(const Level& level, Cell start) {
             next.push_back(conveyorTarget(c, tile));
         } else {
             next = {{c.x + 1, c.z}, {c.x - 1, c.z}, {c.x, c.z + 1}, {c.x, c.z - 1}};
+            const Cell far[] = {{c.x + 2, c.z}, {c.x - 2, c.z}, {c.x, c.z + 2}, {c.x, c.z - 2}};
+            for (int i = 0; i < 4 && leaps && jumpsFrom(tile); ++i) {
+                const Cell hole{(c.x + far[i].x) / 2, (c.z + far[i].z) / 2};
+                if (level.tileAt(hole) == tileNone && jumpsFrom(level.tileAt(far[i]))) {
+                    next.push_back(far[i]);
+                }
+            }
         }
         for (const Cell n : next) {
             if (level.tileAt(n) != tileNone && seen.insert(n).second) {
@@ -110,8 +128,8 @@ std::set<Cell> reachableFrom(const Level& level, Cell start) {
     return seen;
 }
 
-bool reachesBooster(const Level& level, Cell start) {
-    for (const Cell c : reachableFrom(level, start)) {
+bool reachesBooster(const Level& level, Cell start, bool leaps = true) {
+    for (const Cell c : reachableFrom(level, start, leaps)) {
         if (level.itemAt(c) == itemBooster) {
             return true;
         }
@@ -138,6 +156,42 @@ std::set<Cell> islandOf(const Level& level, Cell start) {
         }
     }
     return island;
+}
+
+// How far an enemy walks from start to every floor cell: a step to any of the
+// eight neighbours, magnets counting twice.
+std::map<Cell, float> enemyWalk(const Level& level, Cell start) {
+    std::map<Cell, float> distance{{start, 0.0f}};
+    using Entry = std::pair<float, Cell>;
+    auto later = [](const Entry& a, const Entry& b) { return a.first > b.first; };
+    std::priority_queue<Entry, std::vector<Entry>, decltype(later)> open(later);
+    open.push({0.0f, start});
+    while (!open.empty()) {
+        const auto [cost, c] = open.top();
+        open.pop();
+        if (cost > distance[c]) {
+            continue;
+        }
+        for (int dz = -1; dz <= 1; ++dz) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                const Cell n{c.x + dx, c.z + dz};
+                const int tile = level.tileAt(n);
+                if ((dx == 0 && dz == 0) || tile == tileNone) {
+                    continue;
+                }
+                float step = dx != 0 && dz != 0 ? diagonalStep : 1.0f;
+                if (tile == tileMagnet) {
+                    step *= 2.0f;
+                }
+                const auto found = distance.find(n);
+                if (found == distance.end() || cost + step < found->second) {
+                    distance[n] = cost + step;
+                    open.push({cost + step, n});
+                }
+            }
+        }
+    }
+    return distance;
 }
 
 std::vector<Cell> cellsWithItem(const Level& level, int item) {
@@ -299,6 +353,31 @@ void validateLevels(const std::vector<Level>& levels) {
                 }
             }
         }
+        // A chapter's first level shows its lesson alone.
+        for (const ClimbChapter& chapter : climbChapters) {
+            if (chapter.firstLevel != k) {
+                continue;
+            }
+            if (!cellsWithItem(level, itemEnemy).empty()) {
+                report.problem(level, std::string("opens the chapter \"") + chapter.name + "\" and must have no enemy");
+            }
+            bool shown = false;
+            for (int z = 0; z < level.depth(); ++z) {
+                for (int x = 0; x < level.width(); ++x) {
+                    shown = shown || (chapter.lesson == LessonTile && level.tileAt({x, z}) == chapter.code) ||
+                            (chapter.lesson == LessonItem && level.itemAt({x, z}) == chapter.code);
+                }
+            }
+            if (chapter.lesson == LessonLeap) {
+                shown = !arrivals[k].empty();
+                for (const Cell a : arrivals[k]) {
+                    shown = shown && !reachesBooster(level, a, false);
+                }
+            }
+            if (!shown) {
+                report.problem(level, std::string("opens the chapter \"") + chapter.name + "\" but does not show it");
+            }
+        }
         std::vector<std::string> saveProblems;
         checkSaveTiles(level, saveProblems);
         for (const std::string& what : saveProblems) {
@@ -315,12 +394,18 @@ void validateLevels(const std::vector<Level>& levels) {
             }
         }
         bool guarded = false;
+        std::vector<Cell> spots = arrivals[k];
+        for (const Cell s : cellsWithItem(level, itemSavePoint)) {
+            spots.push_back(s);
+        }
         for (const Cell e : cellsWithItem(level, itemEnemy)) {
-            for (const Cell a : arrivals[k]) {
-                if (std::abs(a.x - e.x) < enemyLandingClearance &&
-                    std::abs(a.z - e.z) < enemyLandingClearance) {
-                    report.problem(level, "enemy " + describe(e) + " stands too near the landing spot " +
-                                              describe(a));
+            const std::map<Cell, float> walk = enemyWalk(level, e);
+            for (const Cell a : spots) {
+                const auto found = walk.find(a);
+                if (found != walk.end() && found->second < enemyArrivalDistance) {
+                    report.problem(level, "enemy " + describe(e) + " walks to the landing or restart spot " +
+                                              describe(a) + " in " + std::to_string(found->second) +
+                                              " cells; keep it " + std::to_string(enemyArrivalDistance) + " away");
                 }
             }
             for (const Cell c : islandOf(level, e)) {
@@ -328,7 +413,11 @@ void validateLevels(const std::vector<Level>& levels) {
                 guarded = guarded || route.count(c) != 0;
             }
         }
-        if (k > startLevel && k + 1 < levelCount && !guarded) {
+        bool opensChapter = false;
+        for (const ClimbChapter& chapter : climbChapters) {
+            opensChapter = opensChapter || chapter.firstLevel == k;
+        }
+        if (k >= climbChapters[1].firstLevel && k + 1 < levelCount && !opensChapter && !guarded) {
             report.problem(level, "no enemy can reach the way to its booster");
         }
         // Levels below the start catch falling players: all their floor
@@ -343,6 +432,25 @@ void validateLevels(const std::vector<Level>& levels) {
                     }
                 }
             }
+        }
+    }
+
+    // Save tiles come every two or three levels of the climb.
+    int lastSave = startLevel;
+    for (int k = startLevel + 1; k < levelCount; ++k) {
+        bool saves = false;
+        for (int z = 0; z < levels[k].depth(); ++z) {
+            for (int x = 0; x < levels[k].width(); ++x) {
+                saves = saves || levels[k].tileAt({x, z}) == tileSave;
+            }
+        }
+        if (saves) {
+            lastSave = k;
+        } else if (k - lastSave >= saveTileSpacing) {
+            report.problem(levels[k], "comes " + std::to_string(k - lastSave) +
+                                          " levels after the last save tile; keep them " +
+                                          std::to_string(saveTileSpacing) + " levels apart at most");
+            lastSave = k;
         }
     }
 

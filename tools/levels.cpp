@@ -4,12 +4,17 @@ namespace content {
 
 // Each picture is the level seen from the follow camera: row 0 is the far
 // (-z) edge, column 0 the left (-x) edge. See Level::fromRows for symbols.
-// Levels 14 wide have their centre (tower) cell at column 7, row 7; 16 wide
-// at 8, 8; 12 wide at 6, 6. World cell (cx, cz) is column cx + width / 2.
+// A level W wide and D deep has its centre (tower) cell at column W / 2,
+// row D / 2: world cell (cx, cz) is column cx + W / 2, row cz + D / 2. The
+// levels differ in size and shape, so the climb winds round the tower.
 //
-// The climb starts on level 7 and goes up through 8, 9 and 10 to the goal
-// on 11. Levels 0-6 catch whoever falls and lead back up to 7. Every save
-// tile (S) carries its save point, so standing on one means it was taken.
+// The climb starts on level 7 and goes up to the summit on 23 in five
+// chapters (tools/chapters.h): each opens with a level that shows one thing
+// alone with no enemy (7 the booster, 10 ice, 13 belts, 16 magnets, 19
+// leaps), and the levels after it combine that with what came before, with
+// an enemy on a magnet yard guarding the way. Levels 0-6 catch whoever falls
+// and lead back up to 7. Every save tile (S) carries its save point, so
+// standing on one means it was taken.
 std::vector<Level> designLevels() {
     std::vector<Level> levels;
 
@@ -175,72 +180,368 @@ std::vector<Level> designLevels() {
         "..............",
     }));
 
-    // 8, Ice slide and the first guard: land on the save tile, slide down
-    // the ice into the yard and walk left along its top row to the booster.
-    // The enemy in the pen on the right follows along its edge; it gets into
-    // the yard only through the magnets at the bottom, so it reaches a
-    // player who strays down there.
-    levels.push_back(Level::fromRows("8 ice slide", {
-        "..............",
-        "..............",
-        "......###.....",
-        "......###.....",
-        "......#S#.....",
-        "......###.....",
-        ".......~......",
-        ".......~......",
-        ".......~......",
-        "..#J#####.###.",
-        "..#######.#E#.",
-        "..#######.###.",
-        "..#######.###.",
-        "..#########MM.",
+    // 8, Chapter 1 goes on. Save point walk: land on a save tile (its save point is the restart
+    // place from now on) and walk the long U round the tower to the booster.
+    levels.push_back(Level::fromRows("8 save walk", {
+        "..........................",
+        "..........................",
+        "..........................",
+        "..........................",
+        "..........................",
+        "..........................",
+        "............###...........",
+        "............#S###########.",
+        "............#############.",
+        ".......................##.",
+        ".......................##.",
+        ".......................##.",
+        ".......................##.",
+        ".......................##.",
+        ".......................##.",
+        ".......#J..............##.",
+        ".......##..............##.",
+        ".......##################.",
+        ".......##################.",
+        "..........................",
     }));
 
-    // 9, Belt run: the enemy crosses the magnets below (slowly) to the
-    // landing pad; leave it at once to the right, onto the belts that carry
-    // you up to the booster (the belt beyond it runs back, so riders stop on
-    // it) before the enemy rides them after you.
-    levels.push_back(Level::fromRows("9 belt run", {
-        "..............",
-        "..........v...",
-        "..........J...",
-        "..........^...",
-        "..........^...",
-        "..........^...",
-        "..........^...",
-        "..........^...",
-        "..###.....^...",
-        "..#S#####>^...",
-        "..###.........",
-        "..MMMMMMM.....",
-        "..MMMMMME.....",
-        "..............",
+    // 9, The first guard: the enemy crawls over the magnet yard (half speed) toward the corridor
+    // the player walks up; keep walking and it arrives behind you.
+    levels.push_back(Level::fromRows("9 first guard", {
+        "......................",
+        "............#########.",
+        "............#J#######.",
+        "...................##.",
+        "...................##.",
+        "...................##.",
+        "...................##.",
+        "..........#E#......##.",
+        "........MMMMM......##.",
+        "........MMMMM......##.",
+        "........MMMMM......##.",
+        "........MMMMM......##.",
+        "........MMMMM......##.",
+        ".....###MMMMM......##.",
+        ".....################.",
+        ".....################.",
+        "......................",
+        "......................",
     }));
 
-    // 10, Gauntlet: the enemy waits in the magnet yard, whose corner joins
-    // the landing pad; leave at once down the ice bridge, then ride the belt
-    // left under the yard to the last booster.
-    levels.push_back(Level::fromRows("10 gauntlet", {
-        "..............",
-        ".........###..",
-        ".........#S#..",
-        "....MMMMM###..",
-        "....MMMM..~...",
-        "....MMMM..~...",
-        "....MEMM..~...",
-        "..........~...",
-        "..........~...",
-        "..>J<<<<<<#...",
-        "..............",
-        "..............",
-        "..............",
-        "..............",
+    // 10, Chapter 2, Ice: land on a save tile, slide down a broad ice chute, walk left and slide
+    // up a second one to the booster. No steering on ice, and no enemy yet.
+    levels.push_back(Level::fromRows("10 ice slides", {
+        "................",
+        "................",
+        ".........###....",
+        ".###.....#S#....",
+        ".#J#.....###....",
+        ".###.....~~~....",
+        ".~~~.....~~~....",
+        ".~~~.....~~~....",
+        ".~~~.....~~~....",
+        ".~~~.....~~~....",
+        ".~~~.....~~~....",
+        ".~~~.....~~~....",
+        ".###....#####...",
+        ".###....#####...",
+        ".###....##......",
+        ".###....##......",
+        ".###....##......",
+        ".#########......",
+        ".#########......",
+        "................",
     }));
 
-    // 11, Summit: a ring of save tiles, each with its beacon, round the
-    // tower on a broad plaza: the goal shows from far away.
-    levels.push_back(Level::fromRows("11 summit", {
+    // 11, Ice bridge: walk down past the guard's magnet yard and slide across the ice to the far
+    // corridor; the guard comes out of its yard long after you passed.
+    levels.push_back(Level::fromRows("11 ice bridge", {
+        "..................",
+        "..................",
+        "..###..........J#.",
+        "..###..........##.",
+        "..###..........##.",
+        "..##MMMMM#E....##.",
+        "..##MMMMM##....##.",
+        "..##MMMMM......##.",
+        "..##...........##.",
+        "..##...........##.",
+        "..##...........##.",
+        "..##...........##.",
+        "..##...........##.",
+        "..##.........####.",
+        "..##~~~~~~~~~####.",
+        "..##~~~~~~~~~####.",
+        ".............####.",
+        "..................",
+    }));
+
+    // 12, Ice into a booster: down the corridor past the guard's yard, left along the bottom and
+    // slide over the ice; the slide stops on the booster.
+    levels.push_back(Level::fromRows("12 ice into a booster", {
+        "..................",
+        "..................",
+        "..............###.",
+        "..............###.",
+        "..............###.",
+        "......##MMMMMM##..",
+        "......E#MMMMMM##..",
+        "......##MMMMMM##..",
+        "........MMMMMM##..",
+        "..............##..",
+        "..............##..",
+        "..............##..",
+        "..............##..",
+        ".##...........##..",
+        ".#J~~~~##.....##..",
+        ".#J~~~~##.....##..",
+        ".##....##.....##..",
+        ".......#########..",
+        ".......#########..",
+        "..................",
+    }));
+
+    // 13, Chapter 3, Conveyors: a loop of belts, one of each direction, from a save tile round
+    // the tower to the booster beside it. No enemy.
+    levels.push_back(Level::fromRows("13 belt loop", {
+        "..................",
+        ".###.........###..",
+        ".########>>>>###..",
+        ".###.........###..",
+        "..^...........v...",
+        "..^...........v...",
+        "..^...........v...",
+        "..^...........v...",
+        "..^...........v...",
+        "..^...........v...",
+        "..^...........v...",
+        ".###....###..###..",
+        ".#S#....#J#<<###..",
+        ".###....###..###..",
+        ".###..............",
+        "..................",
+    }));
+
+    // 14, Belt detour: the booster lies beyond a hole; the belts carry you the long way round,
+    // while the guard crawls out of the magnet yard by the landing pad.
+    levels.push_back(Level::fromRows("14 belt detour", {
+        "....................",
+        "....................",
+        "..............#####.",
+        "..>>>>>>>>>>>>#####.",
+        "..##..........#####.",
+        "..##.............v..",
+        "..##.............v..",
+        "..##.............v..",
+        "..##............###.",
+        "..##............#J#.",
+        "..##............###.",
+        "..##................",
+        "..##.....###........",
+        "..##########........",
+        ".........###........",
+        ".##MMMMMMMMM........",
+        ".E#MMMMMMMMM........",
+        "....................",
+    }));
+
+    // 15, Belt onto ice: the belt throws the rider across the ice at belt speed; walk up the far
+    // corridor before the guard from the yard behind the pad catches up.
+    levels.push_back(Level::fromRows("15 belt and ice", {
+        "....................",
+        "............#######.",
+        "............#######.",
+        "............##...##.",
+        "..####~~~...##...##.",
+        "..####~~~<<<<....##.",
+        "..#J##~~~........##.",
+        "..####...........##.",
+        ".................##.",
+        ".................##.",
+        ".................##.",
+        ".................##.",
+        "................###.",
+        "................###.",
+        "................###.",
+        "................MMM.",
+        "................MMM.",
+        "................MMM.",
+        "................MMM.",
+        "................MMM.",
+        "................MMM.",
+        "................###.",
+        "................#E#.",
+        "....................",
+        "....................",
+        "....................",
+    }));
+
+    // 16, Chapter 4, Magnets: slow ground where no jump works; a save tile, then magnets to cross
+    // to the booster. No enemy.
+    levels.push_back(Level::fromRows("16 magnet walk", {
+        "....................",
+        "..###MMMMMMMMMMM###.",
+        "..#S#MMMMMMMMMMM###.",
+        "..###MMMMMMMMMMM###.",
+        "................###.",
+        "................MMM.",
+        "................MMM.",
+        "................MMM.",
+        "................MMM.",
+        "................MMM.",
+        "................MMM.",
+        "............#######.",
+        "............#J#####.",
+        "............#######.",
+        "....................",
+        "....................",
+        "....................",
+        "....................",
+    }));
+
+    // 17, Magnet ledge: a narrow magnet path beside holes, the guard's yard joined to the pad.
+    levels.push_back(Level::fromRows("17 magnet ledge", {
+        "..................",
+        "..................",
+        "..................",
+        ".###..............",
+        ".#J#..........#E..",
+        ".###..........##..",
+        "..M...........MM..",
+        "..M...........MM..",
+        "..M...........MM..",
+        "..M...........MM..",
+        "..M...........MM..",
+        "..M........###MM..",
+        "..M........###MM..",
+        "..M........###....",
+        "..##........#.....",
+        "..##MMMMMMMMM.....",
+        "..##..............",
+        "..................",
+    }));
+
+    // 18, Belt onto magnets: the belt carries you off the pad and the magnets stop you; the guard's
+    // yard leads onto the pad, so leave at once.
+    levels.push_back(Level::fromRows("18 belt and magnets", {
+        "..................",
+        ".###.......MMM....",
+        ".###>>>>>>>MMM....",
+        ".###.......MMM....",
+        ".MMM........M.....",
+        ".MMM........M.....",
+        ".MMM........M.....",
+        ".MMM........MMMM..",
+        ".MMM...........M..",
+        ".MMM...........M..",
+        ".MMM...........M..",
+        ".###.......#####..",
+        ".#E#.......#J###..",
+        "..................",
+    }));
+
+    // 19, Chapter 5, Leaps: islands one hole apart from a save tile to the booster; Space with an
+    // arrow jumps across. No enemy.
+    levels.push_back(Level::fromRows("19 stepping stones", {
+        "................",
+        "................",
+        ".....##.##.###..",
+        ".....##.##.J##..",
+        ".###.##.##.###..",
+        ".###............",
+        ".###............",
+        "................",
+        ".###............",
+        ".###............",
+        ".###............",
+        "................",
+        ".##.##.##.###...",
+        ".##.##.##.#S#...",
+        ".##.##.##.###...",
+        "................",
+    }));
+
+    // 20, The only bridge: one cell wide from pad to pad, the guard crawling out of its yard behind.
+    levels.push_back(Level::fromRows("20 the bridge", {
+        "....................",
+        "..MMMMMMMMMMMM......",
+        "..#..........#......",
+        "..#..........#......",
+        "..#..........#......",
+        ".###........###.....",
+        ".###........###.....",
+        ".#J#........###.....",
+        ".###........MMM.....",
+        "............MMM.....",
+        "............MMM.....",
+        "............MMM.....",
+        "............MMM.....",
+        "............MMM.....",
+        "............###.....",
+        "............#E#.....",
+        "....................",
+        "....................",
+        "....................",
+        "....................",
+        "....................",
+        "....................",
+    }));
+
+    // 21, Leap and ride: a save tile, a walk past the guard's yard, a leap it cannot follow and a
+    // belt that ends on the booster pad.
+    levels.push_back(Level::fromRows("21 leap and ride", {
+        "....................",
+        "....................",
+        "....................",
+        "....................",
+        "....................",
+        "....................",
+        "....................",
+        ".###................",
+        ".#S#MMMMM...........",
+        ".###MMMMM#E.........",
+        "..##MMMMM...........",
+        "..##................",
+        "..##................",
+        "..##................",
+        "..##........####....",
+        "..##........#J##....",
+        "..##........####....",
+        "..##...........^....",
+        "..##...........^....",
+        "...............^....",
+        "..###.........###...",
+        "..###>>>>>>>>>###...",
+        "..............###...",
+        "....................",
+    }));
+
+    // 22, The last gauntlet: the ice chute, the magnets and the guard coming after, to the last
+    // booster.
+    levels.push_back(Level::fromRows("22 last gauntlet", {
+        "..........................",
+        ".....MMMMMMMMMM###........",
+        ".....M.........###........",
+        ".....M..###....###........",
+        ".....MMM#J#....###........",
+        "........###....~~~........",
+        "...............~~~........",
+        "...............~~~........",
+        "...............~~~........",
+        "...............~~~........",
+        "...............~~~........",
+        "...............###MMMMMM..",
+        "...............###MMMMMME.",
+        "...............###MMMMMM..",
+        "..........................",
+        "..........................",
+        "..........................",
+        "..........................",
+    }));
+
+    // 23, Summit: a ring of save tiles, each with its beacon, round the tower on a broad plaza:
+    // the goal shows from far away.
+    levels.push_back(Level::fromRows("23 summit", {
         "............",
         ".##########.",
         ".##########.",

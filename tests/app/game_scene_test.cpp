@@ -59,7 +59,8 @@ TEST_F(GameSceneTest, TheFirstFrameShowsGetReadyOnFloorSeven)
     EXPECT_EQ(game().state, StateGetReady);
     EXPECT_GT(game().player->position.y, TopFloor);
     EXPECT_EQ(game().statusLine(), "0.0 fps, ZEPH rocks! Floor: 7");
-    const Ink getReady = inkAnywhere(isWhite);
+    // "GET READY!" on the middle row; the goal's line lies below it.
+    const Ink getReady = inkIn(0, overlayRow(0) - 4, TestWindowWidth, overlayRow(0) + 20, isWhite);
     ASSERT_TRUE(getReady.found);
     EXPECT_EQ(getReady.left, overlayColumn(-10));
     EXPECT_EQ(getReady.bottom, overlayRow(0));

@@ -432,5 +432,5 @@ TEST(CheckProgram, ShippedTowerIsSound)
     TempDataDir dir;
     const RunResult run = runCheck({std::string(VERTIGON_SOURCE_DIR) + "/data"}, dir.path() + "/err.txt");
     EXPECT_EQ(run.status, 0) << run.out;
-    EXPECT_NE(run.out.find("the top level 11 can be reached from the start"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("the top level 23 can be reached from the start"), std::string::npos) << run.out;
 }

@@ -27,7 +27,7 @@ using namespace testing_support;
 namespace fs = std::filesystem;
 
 namespace {
-constexpr int ShippedLevels = 12;
+constexpr int ShippedLevels = 24;
 constexpr int TileKinds = 8;
 constexpr int ItemKinds = 3;
 constexpr double NormalTolerance = 1e-3;

@@ -2,11 +2,14 @@
 
 #include "app/game.h"
 #include "characters/player.h"
+#include "climb/summit.h"
 #include "scene/camera.h"
 #include "scene/gl.h"
 #include "world/world.h"
 
 #include <SDL.h>
+
+#include <algorithm>
 
 namespace testing_support {
 
@@ -15,7 +18,8 @@ constexpr float Step = 1.0f / 60.0f;
 // Two seconds: enough to fall onto the floor below and let the follow camera settle.
 constexpr int SettleFrames = 120;
 constexpr int StartLevel = 7;
-constexpr int SummitLevel = 11;
+// The shipped tower's top; smaller towers are seen from their own top.
+constexpr int SummitLevel = 23;
 // The player falls onto a floor from this far above it.
 constexpr float DropHeight = 300.0f;
 
@@ -44,6 +48,7 @@ void landOn(Game& game, int level)
     if (game.state == StateEditor)
         game.leaveEditor();
     game.state = StatePlaying;
+    game.summit->forgetClimb(); // set down, not climbed: no summit screen, no record
     game.cameraMode = 0;
     game.cameraOffset = DefaultCameraOffset;
     game.placePlayer(Vector3{0.0f, static_cast<float>(FloorHeight * level) + DropHeight, 0.0f});
@@ -86,7 +91,7 @@ void setUpView(Game& game, ViewId view)
         landOn(game, StartLevel);
         break;
     case ViewTop:
-        landOn(game, SummitLevel);
+        landOn(game, std::min(SummitLevel, game.world->levelCount() - 1));
         break;
     case ViewSide:
         editorWithAllLevels(game);

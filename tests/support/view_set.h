@@ -14,7 +14,7 @@ namespace testing_support {
 
 enum ViewId {
     ViewStart,     // landed on level 7, the follow camera behind and above
-    ViewTop,       // landed on the summit, level 11
+    ViewTop,       // landed on the summit, level 23 (the top of a smaller tower)
     ViewSide,      // the editor with every level shown, the tower seen from the side
     ViewEditorAll, // the editor over level 7 with every level shown
     ViewBelow,     // a camera under the tower's floor, looking up at the levels

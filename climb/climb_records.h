@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+// The best climb of each tower, kept in a small text file beside the tower's levels:
+//   # comment lines and empty lines
+//   tower FINGERPRINT SECONDS DEATHS
+// one line per tower. A tower is known by the fingerprint of its files, so a tower
+// changed in the editor starts with no best time of its own.
+
+struct ClimbRecord {
+    bool present = false; // false: no climb of this tower has been kept
+    float seconds = 0.0f;
+    int32_t deaths = 0;
+};
+
+// What a finished climb did to the records.
+struct RecordOutcome {
+    bool newBest = false; // faster than the best kept before, or the first one
+    ClimbRecord best;     // the best time after this climb
+    bool saved = false;   // the file now holds it; false when it could not be written
+};
+
+class ClimbRecords {
+public:
+    explicit ClimbRecords(std::string fileName);
+
+    // Reads the file and compares a finished climb of tower with the best kept; a better
+    // one is written to the file at once, atomically. A damaged file is named on standard
+    // error and read as holding nothing; a file that cannot be written keeps nothing, and
+    // says so there too. Nothing here stops the game.
+    RecordOutcome offer(const std::string& tower, float seconds, int32_t deaths);
+    // The best kept for tower, as the file holds it now.
+    ClimbRecord best(const std::string& tower) const;
+
+    const std::string& fileName() const { return path; }
+
+private:
+    // The records in the file; empty when it is missing or damaged.
+    std::map<std::string, ClimbRecord> read() const;
+
+    std::string path;
+};
+
+// The records file of a tower whose world file is worldFile: "records.txt" beside it.
+std::string recordsFileBeside(const std::string& worldFile);
+// A short name for the tower made of these files (world file and levels), from their contents.
+std::string towerFingerprint(const std::vector<std::string>& files);

@@ -1,0 +1,177 @@
+#include "climb/summit.h"
+#include "sound/sound_events.h"
+
+#include "app/game.h"
+#include "characters/player.h"
+#include "scene/gl.h"
+#include "scene/text.h"
+#include "world/world.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+// Under "GET READY!", one overlay unit left of the centre per character like the message line.
+constexpr float GoalY = -10.0f;
+// The goal's line in the help, below its last key line.
+constexpr float HelpGoalX = -80.0f;
+constexpr float HelpGoalY = 25.0f;
+// The clock in the top-right corner, in the small font.
+constexpr float ClockX = 84.0f;
+constexpr float ClockY = 95.0f;
+// In gold, so that it never reads as one of the white state texts or help lines.
+constexpr float ClockRed = 1.0f;
+constexpr float ClockGreen = 0.85f;
+constexpr float ClockBlue = 0.4f;
+// The summit screen: a darkened panel in the middle with its lines.
+constexpr float PanelLeft = -42.0f;
+constexpr float PanelRight = 42.0f;
+constexpr float PanelBottom = -32.0f;
+constexpr float PanelTop = 38.0f;
+constexpr float PanelAlpha = 0.65f;
+constexpr float SummitTitleY = 25.0f;
+constexpr float SummitTimeY = 12.0f;
+constexpr float SummitDeathsY = 4.0f;
+constexpr float SummitBestY = -4.0f;
+constexpr float SummitNewBestY = -14.0f;
+constexpr float SummitAgainY = -24.0f;
+constexpr float SummitTextX = -30.0f;
+
+void centredLine(float y, const char* text)
+{
+    drawText(-static_cast<float>(std::strlen(text)), y, "%s", text);
+}
+
+std::string deathsText(int32_t deaths)
+{
+    return std::to_string(deaths) + (deaths == 1 ? " DEATH" : " DEATHS");
+}
+
+// The files that make the tower, for the fingerprint its records are kept under.
+std::vector<std::string> towerFiles(const Game& game)
+{
+    std::vector<std::string> files{WorldFile};
+    for (int32_t k = 0; k < game.world->levelCount(); ++k)
+        files.push_back(World::levelFileName(k));
+    return files;
+}
+}
+
+Summit::Summit(const std::string& recordsFile) : records(recordsFile) {}
+
+void Summit::newClimb()
+{
+    clock.reset();
+    climbing = true;
+}
+
+void Summit::forgetClimb()
+{
+    clock.reset();
+    climbing = false;
+}
+
+int32_t summitFloor(const Game& game)
+{
+    return game.world ? game.world->levelCount() - 1 : 0;
+}
+
+void Summit::frame(Game& game, float dt)
+{
+    const int32_t state = game.state;
+    const bool timed = climbing && state != StateEditor && state != StatePaused && state != StateSummit;
+    if (timed) {
+        if (clock.started())
+            clock.advance(dt);
+        else if (state == StatePlaying) {
+            clock.start(); // the first landing
+            firstFloor = levelIndexOf(game.player->position.y);
+        }
+        if (state == StateDead && lastState != StateDead)
+            clock.countDeath();
+        const Player& player = *game.player;
+        // A tower whose top is where the climb began has nothing to climb.
+        if (clock.running() && state == StatePlaying && player.onGround && summitFloor(game) > firstFloor &&
+            levelIndexOf(player.position.y) == summitFloor(game))
+            reachSummit(game);
+    }
+    lastState = game.state;
+}
+
+void Summit::reachSummit(Game& game)
+{
+    clock.stop();
+    result = records.offer(towerFingerprint(towerFiles(game)), clock.seconds(), clock.deaths());
+    game.state = StateSummit;
+    game.soundEvents.raise(SoundSummit);
+}
+
+bool Summit::handleKey(Game& game, int32_t key)
+{
+    if (game.state != StateSummit || key != SDLK_SPACE)
+        return false;
+    startNewClimb(game);
+    return true;
+}
+
+// Back to the start with every level fresh and the save point forgotten.
+void Summit::startNewClimb(Game& game)
+{
+    game.state = StateGetReady;
+    game.placePlayer(game.startPosition);
+    game.world->reloadFrom(0);
+    game.respawnPosition = game.startPosition;
+    game.respawnLevel = 0;
+    game.cameraOffset = DefaultCameraOffset;
+    newClimb();
+}
+
+void Summit::drawOverlay(const Game& game) const
+{
+    const int32_t state = game.state;
+    char line[MaxTextLength + 1];
+    glColor3f(1.0f, 1.0f, 1.0f);
+    if (state == StateGetReady) {
+        std::snprintf(line, sizeof line, "CLIMB TO FLOOR %d - F1 FOR HELP", static_cast<int>(summitFloor(game)));
+        centredLine(GoalY, line);
+    }
+    if (state == StatePlaying && game.showHelp)
+        drawText(HelpGoalX, HelpGoalY, "Goal: climb to floor %d, the top of the tower",
+                 static_cast<int>(summitFloor(game)));
+    if (climbing && clock.started() && state != StateEditor && state != StateSummit) {
+        glColor3f(ClockRed, ClockGreen, ClockBlue);
+        drawSmallText(ClockX, ClockY, "%s", formatClimbTime(clock.seconds()).c_str());
+    }
+    if (state != StateSummit)
+        return;
+
+    // The summit screen over the scene.
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glColor4f(0.0f, 0.0f, 0.0f, PanelAlpha);
+    glBegin(GL_QUADS);
+    glVertex2f(PanelLeft, PanelBottom);
+    glVertex2f(PanelRight, PanelBottom);
+    glVertex2f(PanelRight, PanelTop);
+    glVertex2f(PanelLeft, PanelTop);
+    glEnd();
+    glDisable(GL_BLEND);
+
+    glColor3f(1.0f, 1.0f, 1.0f);
+    centredLine(SummitTitleY, "YOU REACHED THE SUMMIT!");
+    drawText(SummitTextX, SummitTimeY, "TIME: %s", formatClimbTime(clock.seconds()).c_str());
+    drawText(SummitTextX, SummitDeathsY, "DEATHS: %d", static_cast<int>(clock.deaths()));
+    if (result.best.present)
+        drawText(SummitTextX, SummitBestY, "BEST: %s (%s)", formatClimbTime(result.best.seconds).c_str(),
+                 deathsText(result.best.deaths).c_str());
+    if (result.newBest) {
+        glColor3f(1.0f, 1.0f, 0.0f);
+        centredLine(SummitNewBestY, "NEW BEST");
+    }
+    glColor3f(1.0f, 1.0f, 1.0f);
+    centredLine(SummitAgainY, "PRESS SPACE TO CLIMB AGAIN");
+}

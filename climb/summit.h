@@ -1,0 +1,51 @@
+#pragma once
+
+#include "climb/climb_records.h"
+#include "climb/climb_timer.h"
+
+#include <cstdint>
+
+class Game;
+
+// The climb from the start to the top level as a mode of the game: it times the climb,
+// counts the deaths on the way, shows the goal and the clock, and when the player first
+// stands on the top level it stops the clock, keeps the best time and shows the summit
+// screen (StateSummit) until Space starts a new climb. Game hands it its frame, its key
+// presses outside the editor and its overlay.
+class Summit {
+public:
+    explicit Summit(const std::string& recordsFile);
+
+    // A new climb from the start: the clock starts when the player lands.
+    void newClimb();
+    // The game under way is no climb from the start (played from the editor's cursor,
+    // launched upward): nothing is timed until the next new climb.
+    void forgetClimb();
+
+    // After the frame's update, in every state: the clock, the deaths and the summit.
+    void frame(Game& game, float dt);
+    // A key press outside the editor; true when it was the summit's and nothing else
+    // should act on it.
+    bool handleKey(Game& game, int32_t key);
+    // The goal under "GET READY!", the goal line of the help, the clock while climbing
+    // and the summit screen.
+    void drawOverlay(const Game& game) const;
+
+    bool counting() const { return climbing; }
+    const ClimbTimer& timer() const { return clock; }
+    const RecordOutcome& outcome() const { return result; }
+
+private:
+    void reachSummit(Game& game);
+    void startNewClimb(Game& game);
+
+    ClimbRecords records;
+    ClimbTimer clock;
+    bool climbing = true;      // this game started at the start position: it is timed
+    int32_t firstFloor = 0;    // the floor the climb first landed on
+    int32_t lastState = -1;    // the game's state after the last frame
+    RecordOutcome result;      // of the last climb that reached the top
+};
+
+// The top level's floor number: the goal of the climb.
+int32_t summitFloor(const Game& game);

@@ -1,0 +1,239 @@
+// The best climb of each tower is kept in records.txt beside the levels: a better time
+// replaces it at once, a slower one leaves the file alone, a damaged file is named and read
+// as empty, and a file that may not be written keeps nothing without stopping the game.
+
+#include "climb/climb_records.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+const std::string Tower = "0123456789abcdef";
+const std::string OtherTower = "fedcba9876543210";
+
+// A fresh folder under /tmp that every user can enter, removed afterwards.
+class Folder {
+public:
+    Folder()
+    {
+        std::string pattern = "/tmp/vertigon-records-XXXXXX";
+        if (::mkdtemp(pattern.data()) != nullptr)
+            path = pattern;
+        ::chmod(path.c_str(), 0755);
+    }
+    ~Folder()
+    {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+    std::string file(const std::string& name) const { return path + "/" + name; }
+    std::string path;
+};
+
+void write(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string read(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// What a call says on standard error.
+class ErrorLines {
+public:
+    ErrorLines() : old(std::cerr.rdbuf(text.rdbuf())) {}
+    ~ErrorLines() { std::cerr.rdbuf(old); }
+    std::string lines() const { return text.str(); }
+
+private:
+    std::ostringstream text;
+    std::streambuf* old;
+};
+
+std::string recordLine(const std::string& tower, const char* seconds, int deaths)
+{
+    return "tower " + tower + " " + seconds + " " + std::to_string(deaths) + "\n";
+}
+}
+
+TEST(ClimbRecords, TheFirstClimbOfATowerIsItsBestAndIsWritten)
+{
+    Folder dir;
+    ClimbRecords records(dir.file("records.txt"));
+    EXPECT_FALSE(records.best(Tower).present);
+    const RecordOutcome outcome = records.offer(Tower, 200.5f, 3);
+    EXPECT_TRUE(outcome.newBest);
+    EXPECT_TRUE(outcome.saved);
+    EXPECT_FLOAT_EQ(outcome.best.seconds, 200.5f);
+    const ClimbRecord kept = ClimbRecords(dir.file("records.txt")).best(Tower);
+    ASSERT_TRUE(kept.present);
+    EXPECT_FLOAT_EQ(kept.seconds, 200.5f);
+    EXPECT_EQ(kept.deaths, 3);
+    // Written whole, beside nothing else: no temporary file is left.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
+}
+
+TEST(ClimbRecords, AFasterClimbReplacesTheBestAndASlowerOneLeavesTheFileAlone)
+{
+    struct Case {
+        const char* what;
+        float seconds;
+        bool newBest;
+        float best;
+        int32_t bestDeaths;
+    };
+    const Case cases[] = {
+        {"faster", 150.25f, true, 150.25f, 0},
+        {"slower", 180.0f, false, 170.0f, 2},
+        {"as fast", 170.0f, false, 170.0f, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Folder dir;
+        const std::string before = "# kept by hand\n" + recordLine(OtherTower, "90.000", 1) + recordLine(Tower, "170.000", 2);
+        write(dir.file("records.txt"), before);
+        ClimbRecords records(dir.file("records.txt"));
+        const RecordOutcome outcome = records.offer(Tower, c.seconds, 0);
+        EXPECT_EQ(outcome.newBest, c.newBest);
+        EXPECT_TRUE(outcome.saved);
+        EXPECT_FLOAT_EQ(outcome.best.seconds, c.best);
+        EXPECT_EQ(outcome.best.deaths, c.bestDeaths);
+        EXPECT_FLOAT_EQ(records.best(Tower).seconds, c.best);
+        // The other tower's record stays whatever happens to this one's.
+        EXPECT_FLOAT_EQ(records.best(OtherTower).seconds, 90.0f);
+        if (!c.newBest) {
+            EXPECT_EQ(read(dir.file("records.txt")), before);
+        }
+    }
+}
+
+TEST(ClimbRecords, ADamagedFileIsNamedAndReadAsHoldingNothing)
+{
+    const char* damaged[] = {
+        "tower 0123456789abcdef fast 2\n",
+        "tower 0123456789abcdef 120.0\n",
+        "tower 0123456789abcdef 120.0 2 extra\n",
+        "tower 0123456789abcdef -5 2\n",
+        "best 120.0 2\n",
+        "\x01\x02\x03 binary\n",
+    };
+    for (const char* text : damaged) {
+        SCOPED_TRACE(text);
+        Folder dir;
+        write(dir.file("records.txt"), recordLine(OtherTower, "90.000", 1) + text);
+        ClimbRecords records(dir.file("records.txt"));
+        RecordOutcome outcome;
+        std::string said;
+        {
+            ErrorLines errors;
+            outcome = records.offer(Tower, 300.0f, 4);
+            said = errors.lines();
+        }
+        EXPECT_NE(said.find(dir.file("records.txt") + ": line 2 is not a climb record"), std::string::npos) << said;
+        EXPECT_TRUE(outcome.newBest);
+        // The next best time replaces the damaged file with a sound one.
+        EXPECT_TRUE(outcome.saved);
+        EXPECT_FLOAT_EQ(ClimbRecords(dir.file("records.txt")).best(Tower).seconds, 300.0f);
+    }
+}
+
+// Run by the test below as the unprivileged user, in a folder it owns where records.txt is
+// read-only.
+TEST(ClimbRecordsAsUser, DISABLED_AReadOnlyFileKeepsNothing)
+{
+    const char* file = std::getenv("VERTIGON_RECORDS_FILE");
+    ASSERT_NE(file, nullptr);
+    ClimbRecords records(file);
+    RecordOutcome outcome;
+    std::string said;
+    {
+        ErrorLines errors;
+        outcome = records.offer(Tower, 100.0f, 0);
+        said = errors.lines();
+    }
+    EXPECT_TRUE(outcome.newBest);
+    EXPECT_FALSE(outcome.saved);
+    EXPECT_NE(said.find(std::string(file) + ": the best time is not kept"), std::string::npos) << said;
+    EXPECT_FLOAT_EQ(records.best(Tower).seconds, 170.0f);
+}
+
+TEST(ClimbRecords, AReadOnlyFileKeepsNoRecordAndTheGameGoesOn)
+{
+    const passwd* nobody = ::getpwnam("nobody");
+    const group* nogroup = ::getgrnam("nogroup");
+    if (nobody == nullptr || nogroup == nullptr || ::access("/usr/bin/setpriv", X_OK) != 0)
+        GTEST_SKIP() << "no user 'nobody', group 'nogroup' or setpriv";
+    Folder dir;
+    const std::string file = dir.file("records.txt");
+    const std::string before = recordLine(Tower, "170.000", 2);
+    write(file, before);
+    ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+    ASSERT_EQ(::chown(file.c_str(), nobody->pw_uid, nogroup->gr_gid), 0);
+    ASSERT_EQ(::chown(dir.path.c_str(), nobody->pw_uid, nogroup->gr_gid), 0);
+
+    // This program again, as nobody, running the disabled test above.
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    const std::string output = dir.file("as-user.txt");
+    std::vector<std::string> args = {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups",
+                                     "env", "VERTIGON_RECORDS_FILE=" + file, self,
+                                     "--gtest_also_run_disabled_tests", "--gtest_filter=ClimbRecordsAsUser.*"};
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << read(output);
+    EXPECT_NE(read(output).find("[  PASSED  ] 1 test"), std::string::npos) << read(output);
+    EXPECT_EQ(read(file), before);
+}
+
+TEST(ClimbRecords, RecordsLieBesideTheWorldFile)
+{
+    EXPECT_EQ(recordsFileBeside("data/world.txt"), "data/records.txt");
+    EXPECT_EQ(recordsFileBeside("/home/a b/tower/world.txt"), "/home/a b/tower/records.txt");
+    EXPECT_EQ(recordsFileBeside("world.txt"), "records.txt");
+}
+
+TEST(ClimbRecords, ATowerIsKnownByItsFilesContents)
+{
+    Folder dir;
+    write(dir.file("world.txt"), "1\n");
+    write(dir.file("level000.map"), "1 1 2\n1 \n\n0 \n\n");
+    const std::vector<std::string> files = {dir.file("world.txt"), dir.file("level000.map")};
+    const std::string first = towerFingerprint(files);
+    EXPECT_EQ(towerFingerprint(files), first);
+    write(dir.file("level000.map"), "1 1 2\n2 \n\n0 \n\n");
+    EXPECT_NE(towerFingerprint(files), first);
+}

@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# The climb's summit in the real windowed game. On the shipped tower, F5 in the editor with the
+# mouse over a floor cell of the top level (23) starts a game there: the player lands on the top
+# floor, and that is no climb (no summit screen, no clock, no records file). On a small tower
+# whose level 7 has boosters from the start up to five cells ahead and whose level 8 is the top, the
+# scripted climb (land, walk up for a second, Space) reaches the top: the summit screen shows
+# over the scene with NEW BEST in yellow, the best time is written to data/records.txt, and
+# Space starts a new climb from the start ("GET READY!" with the goal under it).
+#
+# The editor camera over any level stands 990 above its floor, as over level 0, so cell_pixel
+# (lib.sh) finds the cells of the top level, which is 12 x 12 cells.
+source "$(dirname "$0")/lib.sh"
+e2e_init "$@"
+
+LEVEL_W=12
+LEVEL_D=12
+YELLOW="255 255 0"
+CLOCK_GOLD="255 217 102"
+
+# The summit screen's title, centred at overlay y = 25, and its NEW BEST line at y = -14.
+shows_summit() { has_text "$1" -23 25 400 "$WHITE"; }
+shows_no_summit() { no_text "$1" -23 25 400 "$WHITE"; }
+shows_new_best() { has_text "$1" -8 -14 200 "$YELLOW"; }
+# The goal under "GET READY!": "CLIMB TO FLOOR n - F1 FOR HELP", centred at y = -10.
+shows_goal() { shows_get_ready "$1" && has_text "$1" -31 -10 500 "$WHITE"; }
+# The clock at the top-right, at overlay (84, 95), in the small font and in gold.
+shows_clock() {
+    local count
+    read -r count _ <<< "$(text_span "$1" 84 95 150 "$CLOCK_GOLD")"
+    [ "$count" -ge 15 ]
+}
+editing_level_is() { [ "$(line_number "$2" -100 90 300 "$WHITE")" = "$1" ]; }
+
+step "the shipped tower: the goal shows under GET READY!"
+shipped_data "$WORK/shipped" || fail "the project has no content"
+start_game "$(program vertigon-windowed)" "$WORK/shipped" 500
+wait_for 60 "'GET READY!' with the goal under it" shows_goal
+wait_for 60 "the player standing on floor 7" landed_on 7
+wait_for 60 "the climb's clock at the top-right" shows_clock
+
+step "Ctrl-E, Page Down to the top level, F5 over a floor cell of it"
+press ctrl+e
+wait_for 60 "the editor overlay" shows_editor
+press Next
+wait_for 60 "'Editing level 23'" editing_level_is 23
+point_at 5 5
+press F5
+wait_for 60 "the player standing on floor 23" landed_on 23
+sleep 2
+shot=$(shot "f5-top")
+floor_is 23 "$shot" || fail "the player is not on floor 23 ($shot)"
+shows_no_summit "$shot" || fail "F5 onto the top floor showed the summit screen ($shot)"
+shows_clock "$shot" && fail "a game played from the editor shows the climb's clock ($shot)"
+[ -e "$WORK/shipped/data/records.txt" ] && fail "a game played from the editor wrote a record"
+press Escape
+expect_exit_status 0 "Escape while playing"
+expect_no_sanitizer_report
+
+step "a small tower: land, walk up onto the boosters, jump to the top"
+run="$WORK/run"
+fixture_tower "$run" solid 9
+# Boosters across rows 5 to 10 of level 7, from the start cell (10, 10) to five cells up, so
+# that the walk ends on one whatever the frame rate. (The item layer's row z is line 24 + z.)
+awk 'NR >= 29 && NR <= 34 { out = ""; for (i = 0; i < 21; i++) out = out "1 "; print out; next } { print }' \
+    "$run/data/level007.map" > "$run/data/level007.new" && mv "$run/data/level007.new" "$run/data/level007.map"
+start_game "$(program vertigon-windowed)" "$run" 500
+wait_for 60 "the player standing on floor 7" landed_on 7
+hold Up 1.0
+sleep 0.5
+hold space 1.0
+wait_for 90 "the summit screen" shows_summit
+shows_new_best "$LAST_SHOT" || fail "the first climb of a tower is not shown as NEW BEST ($LAST_SHOT)"
+shows_clock "$LAST_SHOT" && fail "the clock still shows over the summit screen ($LAST_SHOT)"
+grep -q '^tower [0-9a-f]\{16\} [0-9.]* 0$' "$run/data/records.txt" ||
+    fail "data/records.txt holds no record of the climb: $(cat "$run/data/records.txt" 2>&1)"
+
+step "Space starts a new climb from the start"
+hold space 0.5
+wait_for 60 "'GET READY!' with the goal under it" shows_goal
+wait_for 60 "the player standing on floor 7 again" landed_on 7
+press Escape
+expect_exit_status 0 "Escape while playing"
+expect_no_sanitizer_report
+pass
