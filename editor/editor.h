@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/cell_line.h"
 #include "editor/editor_history.h"
 #include "editor/leave_guard.h"
 #include "editor/notice_line.h"
@@ -38,6 +39,9 @@ public:
     void handleKey(int32_t key, int32_t modifiers);
     // The overlay lines, the notice line under them, then the parts' lines.
     void drawOverlay();
+    // After the tower, with the view's matrices and without lights or textures: the edited
+    // level's edge, the frame of the cursor cell, then what the parts mark on the levels.
+    void drawOverWorld();
     // The levels were read again: no history, notice or warning of the last stay is left.
     void forgetSession();
     // The window is being closed in the editor: true when the game may end now.
@@ -51,6 +55,8 @@ public:
     Map* editedMap() const;
     // A change of one cell of the edited level, remembered for undo; false when nothing changed.
     bool editCell(int32_t x, int32_t z, int32_t layer, int32_t code);
+    // The edited level keeps within the levels after the tower changed its shape.
+    void keepEditedLevelInTower();
 
     Game& game;              // the game whose editor this is, not owned
     Vector3 cursor;          // the edited level's point under the mouse
@@ -76,4 +82,6 @@ private:
     void fly(float dt, const uint8_t* keys);
 
     std::vector<std::unique_ptr<EditorPart>> parts;
+    bool stroking = false; // the paint or clear button was held in the last frame, at strokeCell
+    GridCell strokeCell;
 };

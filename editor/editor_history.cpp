@@ -27,9 +27,51 @@ void EditorHistory::endStroke()
 {
     if (stroke.empty())
         return;
-    done.push_back(std::move(stroke));
+    done.push_back(Change{std::move(stroke), {}});
     stroke.clear();
     undone.clear();
+}
+
+void EditorHistory::recordLevelChange(const LevelChange& change)
+{
+    endStroke();
+    done.push_back(Change{{}, {change}});
+    undone.clear();
+}
+
+namespace {
+void applyLevelChange(World& world, const LevelChange& change, bool forward)
+{
+    const bool adds = (change.kind == LevelAdded) == forward;
+    switch (change.kind) {
+    case LevelAdded:
+    case LevelRemoved:
+        if (adds)
+            world.insertLevel(change.level, change.kind == LevelAdded ? change.after : change.before);
+        else
+            world.removeLevel(change.level);
+        break;
+    case LevelResized:
+        if (Map* level = world.level(change.level))
+            level->setGrid(forward ? change.after : change.before);
+        break;
+    }
+}
+}
+
+void EditorHistory::apply(World& world, const Change& change, bool forward)
+{
+    if (forward) {
+        for (const CellEdit& edit : change.cells)
+            putBack(world, edit, edit.after);
+        for (const LevelChange& level : change.levels)
+            applyLevelChange(world, level, true);
+        return;
+    }
+    for (auto it = change.levels.rbegin(); it != change.levels.rend(); ++it)
+        applyLevelChange(world, *it, false);
+    for (auto it = change.cells.rbegin(); it != change.cells.rend(); ++it)
+        putBack(world, *it, it->before);
 }
 
 bool EditorHistory::undo(World& world)
@@ -39,8 +81,7 @@ bool EditorHistory::undo(World& world)
         return false;
     Change change = std::move(done.back());
     done.pop_back();
-    for (auto it = change.rbegin(); it != change.rend(); ++it)
-        putBack(world, *it, it->before);
+    apply(world, change, false);
     undone.push_back(std::move(change));
     return true;
 }
@@ -52,8 +93,7 @@ bool EditorHistory::redo(World& world)
         return false;
     Change change = std::move(undone.back());
     undone.pop_back();
-    for (const CellEdit& edit : change)
-        putBack(world, edit, edit.after);
+    apply(world, change, true);
     done.push_back(std::move(change));
     return true;
 }

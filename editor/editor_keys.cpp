@@ -78,8 +78,11 @@ bool Editor::historyKey(int32_t key, int32_t modifiers)
     return true;
 }
 
-bool Editor::choiceKey(int32_t key, int32_t /*modifiers*/)
+bool Editor::choiceKey(int32_t key, int32_t modifiers)
 {
+    // Ctrl-Delete removes the level instead.
+    if (key == SDLK_DELETE && ctrlHeld(modifiers))
+        return false;
     // The program refuses to start without levels, so the counts are never 0.
     const int32_t levels = game.world->levelCount();
     const auto tiles = static_cast<int32_t>(game.world->tileMeshes.size()) + 1;
@@ -132,7 +135,9 @@ void Editor::save()
 
 void Editor::undo()
 {
-    if (history.undo(*game.world))
+    const bool undone = history.undo(*game.world);
+    keepEditedLevelInTower();
+    if (undone)
         showNotice("Undone", NoticeDoneColour);
     else
         showNotice("Nothing to undo", NoticeWarningColour);
@@ -140,7 +145,9 @@ void Editor::undo()
 
 void Editor::redo()
 {
-    if (history.redo(*game.world))
+    const bool redone = history.redo(*game.world);
+    keepEditedLevelInTower();
+    if (redone)
         showNotice("Redone", NoticeDoneColour);
     else
         showNotice("Nothing to redo", NoticeWarningColour);
@@ -150,6 +157,9 @@ void Editor::leave(bool fromCursor)
 {
     if (!guard.mayLeave(*game.world, notice))
         return;
+    // Levels added, removed or renumbered and not saved are undone with the rest.
+    game.world->restoreSavedShape();
+    keepEditedLevelInTower();
     if (fromCursor)
         playFromCursor();
     else

@@ -283,3 +283,31 @@ SaveReport keepRecoveryCopies(const std::vector<std::unique_ptr<Map>>& levels)
     }
     return report;
 }
+
+std::string retireLevelFile(const std::string& levelFile)
+{
+    if (!existsOnDisk(levelFile))
+        return "";
+    const std::string base = recoveryFileName(levelFile) + ".retired";
+    std::string copy = base;
+    for (int n = 2; existsOnDisk(copy); ++n)
+        copy = base + "-" + std::to_string(n);
+    std::string problem = makeFolderFor(copy);
+    if (problem.empty() && ::rename(levelFile.c_str(), copy.c_str()) != 0)
+        problem = describe(("cannot move it to " + copy).c_str(), errno);
+    if (!problem.empty()) {
+        std::cerr << levelFile << ": no longer used, but " << problem << "; it is left as it was\n";
+        return problem;
+    }
+    syncFolderOf(copy);
+    std::cerr << levelFile << ": no longer used by the tower, moved to " << copy << "\n";
+    return "";
+}
+
+std::string writeLevelCount(const std::string& worldFile, int32_t count)
+{
+    const std::string problem = replaceFileContents(worldFile, std::to_string(count) + "\n");
+    if (!problem.empty())
+        std::cerr << worldFile << ": level count not saved, " << problem << "\n";
+    return problem;
+}

@@ -33,6 +33,27 @@ Map::Map(std::string name, int32_t index, World* owner)
     load();
 }
 
+Map::Map(std::string name, int32_t index, World* owner, const LevelGrid& grid)
+    : levelIndex(index), fileName(std::move(name)), world(owner),
+      tileMeshes(owner ? owner->tileMeshes : NoMeshes), itemMeshes(owner ? owner->itemMeshes : NoMeshes)
+{
+    setGrid(grid);
+}
+
+LevelGrid Map::grid() const
+{
+    return LevelGrid{width, depth, layerCount, cells};
+}
+
+void Map::setGrid(const LevelGrid& grid)
+{
+    width = grid.width;
+    depth = grid.depth;
+    layerCount = grid.layerCount;
+    cells = grid.cells;
+    unsavedEdits = true;
+}
+
 Map::~Map()
 {
     removeEnemies(*this);
@@ -41,6 +62,7 @@ Map::~Map()
 void Map::load()
 {
     readFile();
+    sourceFile = fileName;
     unsavedEdits = false;
     // A grid without cells has no markers.
     if (!cells.empty())
@@ -134,6 +156,7 @@ bool Map::save()
     }
     // The file now holds this grid, whatever was wrong with it before.
     unsavedEdits = false;
+    sourceFile = fileName;
     loadProblem = LoadProblemNone;
     loadProblemText.clear();
     return true;
