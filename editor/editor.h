@@ -2,6 +2,7 @@
 
 #include "editor/cell_line.h"
 #include "editor/editor_history.h"
+#include "editor/editor_part.h"
 #include "editor/leave_guard.h"
 #include "editor/notice_line.h"
 #include "scene/vector3.h"
@@ -11,7 +12,6 @@
 #include <string>
 #include <vector>
 
-class EditorPart;
 class Game;
 class Map;
 struct FrameInput;
@@ -49,6 +49,15 @@ public:
 
     // A tool with keys and a frame of its own.
     void addPart(std::unique_ptr<EditorPart> part);
+    // The first part of that kind; null when none was added.
+    template <class Part> Part* findPart() const
+    {
+        for (const auto& part : parts) {
+            if (auto* found = dynamic_cast<Part*>(part.get()))
+                return found;
+        }
+        return nullptr;
+    }
     // Says something on the notice line; a warning waiting for a second leave key goes.
     void showNotice(const std::string& text, const Vector3& colour);
     // The level being edited; null when the World has none.
