@@ -198,11 +198,12 @@ void Editor::drawOverlay()
 
 void Editor::drawOverWorld()
 {
-    if (const Map* level = editedMap()) {
+    const Map* level = editedMap();
+    if (level != nullptr)
         drawLevelEdge(*level, EdgeColour);
-        if (level->contains(level->cursorX, level->cursorZ, LayerTiles))
-            drawCellFrame(*level, level->cursorX, level->cursorZ, CursorFrameColour);
-    }
     for (const auto& part : parts)
         part->drawOverWorld(*this);
+    // Last, so that no marker hides where a click would paint.
+    if (level != nullptr && level->contains(level->cursorX, level->cursorZ, LayerTiles))
+        drawCellFrame(*level, level->cursorX, level->cursorZ, CursorFrameColour);
 }
