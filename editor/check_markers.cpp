@@ -144,15 +144,18 @@ void CheckMarkers::drawOverlay(const Editor& /*editor*/) {}
 void CheckMarkers::drawOverWorld(const Editor& editor)
 {
     const Game& game = editor.game;
-    for (size_t i = 0; i < marks.size(); ++i) {
-        const CheckMark& mark = marks[i];
+    auto draw = [&](const CheckMark& mark, const Vector3& colour) {
         const Map* level = game.world->level(mark.level);
         if (level == nullptr || !level->contains(mark.column, mark.row, LayerTiles))
-            continue;
+            return;
         // The other levels' markers only while every level is drawn.
         if (mark.level != game.editedLevel && game.hideInactiveLevels)
-            continue;
-        drawCellMarker(*level, mark.column, mark.row,
-                       static_cast<int32_t>(i) == chosen ? ChosenMarkerColour : MarkerColour);
-    }
+            return;
+        drawCellMarker(*level, mark.column, mark.row, colour);
+    };
+    for (const CheckMark& mark : marks)
+        draw(mark, MarkerColour);
+    // Last, over another finding on the same cell.
+    if (chosen >= 0 && chosen < static_cast<int32_t>(marks.size()))
+        draw(marks[static_cast<size_t>(chosen)], ChosenMarkerColour);
 }

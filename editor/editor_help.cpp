@@ -32,10 +32,10 @@ const char* const EditorKeyLines[] = {
 const int EditorKeyLineCount = sizeof EditorKeyLines / sizeof EditorKeyLines[0];
 
 namespace {
-// In overlay units: left of the palette, right of the editor's own lines' short ends.
-constexpr float HelpLeft = -42.0f;
-constexpr float HelpRight = 54.0f;
-constexpr float HelpTop = 88.0f;
+// In overlay units: under the editor's own lines and a two-line notice, left of the palette.
+constexpr float HelpLeft = -98.0f;
+constexpr float HelpRight = -8.0f;
+constexpr float HelpTop = 36.0f;
 constexpr float HelpLineSpacing = 5.0f;
 constexpr float HelpMargin = 2.0f;
 }
