@@ -3,6 +3,7 @@
 #include "characters/tower_check.h"
 #include "editor/cell_line.h"
 #include "editor/check_markers.h"
+#include "editor/editor_help.h"
 #include "editor/level_tools.h"
 
 #include <SDL.h>
@@ -368,6 +369,31 @@ TEST_F(EditorTools, CopyAndPasteTakeBothLayersAndAreClippedToTheLevel)
     }
     h().press(SDLK_z, Ctrl);
     EXPECT_EQ(edited().grid(), before);
+}
+
+TEST_F(EditorTools, F1ShowsEveryEditorKeyAndHidesThemAgain)
+{
+    // Every key the editor answers is named in the help.
+    std::string help;
+    for (int i = 0; i < EditorKeyLineCount; ++i)
+        help += std::string(EditorKeyLines[i]) + "\n";
+    for (const char* key : {"Arrows", "Q, A", "PgUp", "Insert", "Home", "Space", "Return", "Left button", "Right",
+                            "Middle", "Shift + left", "Shift + middle", "Shift + right", "Ctrl-C", "Ctrl-V", "Ctrl-Z",
+                            "Ctrl-Y", "Ctrl-N", "Ctrl-Delete", "Ctrl + Left", "Ctrl + Down", "Ctrl-S", "F7", "Tab",
+                            "F5", "Esc", "F1"})
+        EXPECT_NE(help.find(key), std::string::npos) << key;
+
+    auto helpInk = [] { return inkIn(0, overlayRow(-60.0f), overlayColumn(-10.0f), overlayRow(36.0f), isWhite); };
+    h().frame();
+    EXPECT_FALSE(helpInk().found);
+    h().press(SDLK_F1);
+    h().frame();
+    EXPECT_TRUE(game().editor->findPart<EditorHelp>()->shown);
+    EXPECT_TRUE(helpInk().found);
+    EXPECT_FALSE(game().showHelp) << "the play help stays off";
+    h().press(SDLK_F1);
+    h().frame();
+    EXPECT_FALSE(helpInk().found);
 }
 
 // --- F7 and the markers ---
