@@ -157,9 +157,16 @@ void Editor::leave(bool fromCursor)
 {
     if (!guard.mayLeave(*game.world, notice))
         return;
-    // Levels added, removed or renumbered and not saved are undone with the rest.
+    // Levels added, removed or renumbered and not saved are undone with the rest; the
+    // level read back under the edited number keeps the cursor for F5.
+    const Map* before = editedMap();
+    const int32_t cursorX = before ? before->cursorX : -1, cursorZ = before ? before->cursorZ : -1;
     game.world->restoreSavedShape();
     keepEditedLevelInTower();
+    if (Map* after = editedMap()) {
+        after->cursorX = cursorX;
+        after->cursorZ = cursorZ;
+    }
     if (fromCursor)
         playFromCursor();
     else

@@ -10,6 +10,8 @@
 namespace {
 // The smallest level a shrink leaves: one cell each way.
 constexpr int32_t SmallestSide = 1;
+// A level added over one without cells gets this many each way.
+constexpr int32_t NewLevelSide = 16;
 // Level files are numbered with three digits.
 constexpr int32_t MostLevels = 1000;
 
@@ -73,7 +75,8 @@ void LevelTools::addLevelAbove(Editor& editor)
     LevelChange change;
     change.kind = LevelAdded;
     change.level = game.editedLevel + 1;
-    change.after = emptyGrid(edited->width, edited->depth);
+    const bool sized = edited->width > 0 && edited->depth > 0;
+    change.after = emptyGrid(sized ? edited->width : NewLevelSide, sized ? edited->depth : NewLevelSide);
     game.world->insertLevel(change.level, change.after);
     editor.history.recordLevelChange(change);
     game.editedLevel = change.level;
