@@ -149,6 +149,8 @@ void Game::render()
         glDisable(GL_VERTEX_PROGRAM_ARB);
     }
     glDisable(GL_TEXTURE_2D);
+    if (state == StateEditor)
+        editor->drawOverWorld();
 
     glLoadIdentity();
     glScalef(OverlayScale, OverlayScale, OverlayScale);

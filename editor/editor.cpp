@@ -1,7 +1,13 @@
 #include "editor/editor.h"
 
 #include "app/game.h"
+#include "editor/check_markers.h"
+#include "editor/editor_drawing.h"
+#include "editor/editor_help.h"
 #include "editor/editor_part.h"
+#include "editor/level_tools.h"
+#include "editor/palette_strip.h"
+#include "editor/rectangle_tool.h"
 #include "scene/camera.h"
 #include "scene/gl.h"
 #include "scene/key_state.h"
@@ -10,6 +16,8 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+
 // The level editor: a free camera over the frozen tower, the mouse pointing at a cell
 // of the edited level, and the buttons painting, picking and clearing it.
 
@@ -17,6 +25,9 @@ namespace {
 constexpr float FlightSpeed = 600.0f; // per axis, units per second
 constexpr float FlightRate = 10.0f;   // how fast the flight speed follows the keys
 constexpr Vector3 FloorNormal{0.0f, 1.0f, 0.0f};
+// A stroke longer than this between two frames is the mouse leaving toward the horizon,
+// not a drag: only its end is painted.
+constexpr int32_t LongestStrokeStep = 4 * MaxLevelSide;
 
 // -FlightSpeed while the first key is held, else +FlightSpeed while the second is, else 0.
 float flightGoal(const uint8_t* keys, SDLKey negative, SDLKey positive)
@@ -40,7 +51,14 @@ constexpr float OpeningNoticeSeconds = 15.0f;
 constexpr float NoticeInPlayTop = -85.0f;
 }
 
-Editor::Editor(Game& owner) : game(owner) {}
+Editor::Editor(Game& owner) : game(owner)
+{
+    addPart(std::make_unique<LevelTools>());
+    addPart(std::make_unique<RectangleTool>());
+    addPart(std::make_unique<CheckMarkers>());
+    addPart(std::make_unique<PaletteStrip>());
+    addPart(std::make_unique<EditorHelp>());
+}
 
 Editor::~Editor() = default;
 
@@ -60,11 +78,22 @@ void Editor::showNotice(const std::string& text, const Vector3& colour)
     guard.withdraw();
 }
 
+void Editor::keepEditedLevelInTower()
+{
+    const int32_t count = game.world ? game.world->levelCount() : 0;
+    if (game.editedLevel >= count)
+        game.editedLevel = count - 1;
+    if (game.editedLevel < 0)
+        game.editedLevel = 0;
+}
+
 void Editor::forgetSession()
 {
     history.clear();
     notice.clear();
     guard.withdraw();
+    stroking = false;
+    keepEditedLevelInTower();
 }
 
 bool Editor::editCell(int32_t x, int32_t z, int32_t layer, int32_t code)
@@ -184,29 +213,40 @@ void Editor::useMouseButtons(Map& level, int32_t column, int32_t row, uint8_t bu
                         std::to_string(level.layerCount) + " layer" + (level.layerCount == 1 ? ")" : "s)"),
                     NoticeWarningColour);
     }
-    // A click for every cell that changes, and one for each press of the pick button.
-    if (painting) {
-        if (editCell(column, row, layer, level.cursorCode))
-            game.soundEvents.raise(SoundEditorPaint);
+    if (painting || clearing) {
+        // Every cell between the last frame's and this one's, so a quick drag leaves no gaps;
+        // a click for every cell that changes.
+        const GridCell here{column, row};
+        const bool joined = stroking && std::abs(static_cast<int64_t>(here.x) - strokeCell.x) < LongestStrokeStep &&
+                            std::abs(static_cast<int64_t>(here.z) - strokeCell.z) < LongestStrokeStep;
+        const int32_t code = painting ? level.cursorCode : 0;
+        for (const GridCell& cell : joined ? cellsAlong(strokeCell, here) : std::vector<GridCell>{here}) {
+            if (editCell(cell.x, cell.z, layer, code))
+                game.soundEvents.raise(painting ? SoundEditorPaint : SoundEditorClear);
+        }
+        stroking = true;
+        strokeCell = here;
     } else if (picking) {
         int32_t& picked = game.editItems ? game.currentItem : game.currentTile;
         picked = level.getCell(column, row, layer);
+        // One click for each press of the pick button.
         if (!pickHeld)
             game.soundEvents.raise(SoundEditorPick);
-    } else if (clearing) {
-        if (editCell(column, row, layer, 0))
-            game.soundEvents.raise(SoundEditorClear);
     }
     pickHeld = picking;
-    if (!painting && !clearing)
+    if (!painting && !clearing) {
+        stroking = false;
         history.endStroke();
+    }
 }
 
 void Editor::fly(float dt, const uint8_t* keys)
 {
+    // With Ctrl held the arrows resize the level instead.
+    const bool ctrl = held(keys, SDLK_LCTRL) || held(keys, SDLK_RCTRL);
     Vector3& v = game.editorVelocity;
-    v.z = approach(v.z, flightGoal(keys, SDLK_UP, SDLK_DOWN), FlightRate, dt);
-    v.x = approach(v.x, flightGoal(keys, SDLK_LEFT, SDLK_RIGHT), FlightRate, dt);
+    v.z = approach(v.z, ctrl ? 0.0f : flightGoal(keys, SDLK_UP, SDLK_DOWN), FlightRate, dt);
+    v.x = approach(v.x, ctrl ? 0.0f : flightGoal(keys, SDLK_LEFT, SDLK_RIGHT), FlightRate, dt);
     v.y = approach(v.y, flightGoal(keys, SDLK_q, SDLK_a), FlightRate, dt);
     Vector3& p = game.editorCamera->position;
     p.x = static_cast<float>(p.x + static_cast<double>(v.x) * dt);
@@ -239,4 +279,16 @@ void Editor::drawNoticeInPlay()
 {
     float y = NoticeInPlayTop;
     notice.draw(EditorTextX, y, EditorLineSpacing);
+}
+
+void Editor::drawOverWorld()
+{
+    const Map* level = editedMap();
+    if (level != nullptr)
+        drawLevelEdge(*level, EdgeColour);
+    for (const auto& part : parts)
+        part->drawOverWorld(*this);
+    // Last, so that no marker hides where a click would paint.
+    if (level != nullptr && level->contains(level->cursorX, level->cursorZ, LayerTiles))
+        drawCellFrame(*level, level->cursorX, level->cursorZ, CursorFrameColour);
 }

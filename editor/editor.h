@@ -1,6 +1,8 @@
 #pragma once
 
+#include "editor/cell_line.h"
 #include "editor/editor_history.h"
+#include "editor/editor_part.h"
 #include "editor/leave_guard.h"
 #include "editor/notice_line.h"
 #include "scene/vector3.h"
@@ -10,7 +12,6 @@
 #include <string>
 #include <vector>
 
-class EditorPart;
 class Game;
 class Map;
 struct FrameInput;
@@ -42,6 +43,9 @@ public:
     void drawOverlay();
     // Outside the editor: the notice line left by leaving it, over the status line.
     void drawNoticeInPlay();
+    // After the tower, with the view's matrices and without lights or textures: the edited
+    // level's edge, the frame of the cursor cell, then what the parts mark on the levels.
+    void drawOverWorld();
     // The levels were read again: no history, notice or warning of the last stay is left.
     void forgetSession();
     // The editor has just been entered: the notice line counts the levels that did not
@@ -57,12 +61,23 @@ public:
 
     // A tool with keys and a frame of its own.
     void addPart(std::unique_ptr<EditorPart> part);
+    // The first part of that kind; null when none was added.
+    template <class Part> Part* findPart() const
+    {
+        for (const auto& part : parts) {
+            if (auto* found = dynamic_cast<Part*>(part.get()))
+                return found;
+        }
+        return nullptr;
+    }
     // Says something on the notice line; a warning waiting for a second leave key goes.
     void showNotice(const std::string& text, const Vector3& colour);
     // The level being edited; null when the World has none.
     Map* editedMap() const;
     // A change of one cell of the edited level, remembered for undo; false when nothing changed.
     bool editCell(int32_t x, int32_t z, int32_t layer, int32_t code);
+    // The edited level keeps within the levels after the tower changed its shape.
+    void keepEditedLevelInTower();
 
     Game& game;              // the game whose editor this is, not owned
     Vector3 cursor;          // the edited level's point under the mouse
@@ -94,4 +109,6 @@ private:
     std::vector<std::unique_ptr<EditorPart>> parts;
     float editingSinceCopies = 0.0f; // seconds of editing with unsaved edits since the last autosave
     bool pickHeld = false;   // the pick button was held in the last frame: a pick sounds once a press
+    bool stroking = false; // the paint or clear button was held in the last frame, at strokeCell
+    GridCell strokeCell;
 };

@@ -27,9 +27,63 @@ void EditorHistory::endStroke()
 {
     if (stroke.empty())
         return;
-    done.push_back(std::move(stroke));
+    done.push_back(Change{std::move(stroke), {}});
     stroke.clear();
     undone.clear();
+}
+
+void EditorHistory::recordLevelChange(const LevelChange& change)
+{
+    endStroke();
+    done.push_back(Change{{}, {change}});
+    undone.clear();
+}
+
+namespace {
+void applyLevelChange(World& world, const LevelChange& change, bool forward)
+{
+    const bool adds = (change.kind == LevelAdded) == forward;
+    switch (change.kind) {
+    case LevelAdded:
+    case LevelRemoved:
+        if (adds)
+            world.insertLevel(change.level, change.kind == LevelAdded ? change.after : change.before);
+        else
+            world.removeLevel(change.level);
+        break;
+    case LevelResized:
+        if (Map* level = world.level(change.level))
+            level->setGrid(forward ? change.after : change.before);
+        break;
+    }
+}
+}
+
+void EditorHistory::apply(World& world, const Change& change, bool forward)
+{
+    if (forward) {
+        for (const CellEdit& edit : change.cells)
+            putBack(world, edit, edit.after);
+        for (const LevelChange& level : change.levels)
+            applyLevelChange(world, level, true);
+        return;
+    }
+    for (auto it = change.levels.rbegin(); it != change.levels.rend(); ++it)
+        applyLevelChange(world, *it, false);
+    for (auto it = change.cells.rbegin(); it != change.cells.rend(); ++it)
+        putBack(world, *it, it->before);
+}
+
+CellEdit EditorHistory::firstOf(const Change& change)
+{
+    if (!change.cells.empty())
+        return change.cells.front();
+    CellEdit level;
+    level.level = change.levels.empty() ? 0 : change.levels.front().level;
+    level.x = -1;
+    level.z = -1;
+    level.layer = -1;
+    return level;
 }
 
 std::optional<CellEdit> EditorHistory::undo(World& world)
@@ -39,10 +93,9 @@ std::optional<CellEdit> EditorHistory::undo(World& world)
         return std::nullopt;
     Change change = std::move(done.back());
     done.pop_back();
-    for (auto it = change.rbegin(); it != change.rend(); ++it)
-        putBack(world, *it, it->before);
+    apply(world, change, false);
     undone.push_back(std::move(change));
-    return undone.back().front();
+    return firstOf(undone.back());
 }
 
 std::optional<CellEdit> EditorHistory::redo(World& world)
@@ -52,10 +105,9 @@ std::optional<CellEdit> EditorHistory::redo(World& world)
         return std::nullopt;
     Change change = std::move(undone.back());
     undone.pop_back();
-    for (const CellEdit& edit : change)
-        putBack(world, edit, edit.after);
+    apply(world, change, true);
     done.push_back(std::move(change));
-    return done.back().front();
+    return firstOf(done.back());
 }
 
 void EditorHistory::clear()

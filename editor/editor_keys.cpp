@@ -120,8 +120,11 @@ bool Editor::historyKey(int32_t key, int32_t modifiers)
     return true;
 }
 
-bool Editor::choiceKey(int32_t key, int32_t /*modifiers*/)
+bool Editor::choiceKey(int32_t key, int32_t modifiers)
 {
+    // Ctrl-Delete removes the level instead.
+    if (key == SDLK_DELETE && ctrlHeld(modifiers))
+        return false;
     // The program refuses to start without levels, so the counts are never 0.
     const int32_t levels = game.world->levelCount();
     const auto tiles = static_cast<int32_t>(game.world->tileMeshes.size()) + 1;
@@ -175,7 +178,9 @@ void Editor::save()
 
 void Editor::undo()
 {
-    if (const std::optional<CellEdit> first = history.undo(*game.world)) {
+    const std::optional<CellEdit> first = history.undo(*game.world);
+    keepEditedLevelInTower();
+    if (first) {
         showChange("Undone", *first);
         game.soundEvents.raise(SoundEditorUndo);
     } else {
@@ -186,7 +191,9 @@ void Editor::undo()
 
 void Editor::redo()
 {
-    if (const std::optional<CellEdit> first = history.redo(*game.world)) {
+    const std::optional<CellEdit> first = history.redo(*game.world);
+    keepEditedLevelInTower();
+    if (first) {
         showChange("Redone", *first);
         game.soundEvents.raise(SoundEditorRedo);
     } else {
@@ -197,6 +204,12 @@ void Editor::redo()
 
 void Editor::showChange(const char* what, const CellEdit& first)
 {
+    if (first.layer < 0) {
+        // A level added, removed or resized: the tower's shape, not a cell, changed.
+        showNotice(std::string(what) + ": the shape of the tower at level " + std::to_string(first.level),
+                   NoticeDoneColour);
+        return;
+    }
     if (first.level == game.editedLevel || game.world->level(first.level) == nullptr) {
         showNotice(what, NoticeDoneColour);
         return;
@@ -214,6 +227,16 @@ void Editor::leave(bool fromCursor)
     if (!guard.mayLeave(*game.world, notice))
         return;
     const SaveReport kept = guard.kept();
+    // Levels added, removed or renumbered and not saved are undone with the rest; the
+    // level read back under the edited number keeps the cursor for F5.
+    const Map* before = editedMap();
+    const int32_t cursorX = before ? before->cursorX : -1, cursorZ = before ? before->cursorZ : -1;
+    game.world->restoreSavedShape();
+    keepEditedLevelInTower();
+    if (Map* after = editedMap()) {
+        after->cursorX = cursorX;
+        after->cursorZ = cursorZ;
+    }
     if (fromCursor)
         playFromCursor();
     else

@@ -19,4 +19,6 @@ public:
     virtual bool step(Editor& editor, float dt, const FrameInput& input) = 0;
     // After the editor's own overlay lines and notice line.
     virtual void drawOverlay(const Editor& editor) = 0;
+    // After the tower, in world coordinates, without lights or textures.
+    virtual void drawOverWorld(const Editor& /*editor*/) {}
 };

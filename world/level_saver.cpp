@@ -352,7 +352,10 @@ SaveReport saveLevels(const std::vector<std::unique_ptr<Map>>& levels)
     for (const auto& level : levels) {
         if (!level->unsavedEdits)
             continue;
-        if (changedSince(level->fileName, level->fileStamp)) {
+        // A level under a new number writes over the file of a level that moved or was
+        // retired: only a level saved back to the file it came from can find it changed.
+        const bool ownFile = level->sourceFile == level->fileName;
+        if (ownFile && changedSince(level->fileName, level->fileStamp)) {
             // Someone else's change on disk wins over the editor's copy in memory, which
             // goes to the recovery folder.
             const std::string why = "the file changed on disk since it was read";
@@ -371,7 +374,7 @@ SaveReport saveLevels(const std::vector<std::unique_ptr<Map>>& levels)
             }
             continue;
         }
-        if (level->loadProblem != LoadProblemNone) {
+        if (ownFile && level->loadProblem != LoadProblemNone) {
             const std::string problem = keepDamagedFile(*level);
             if (!problem.empty()) {
                 std::cerr << level->fileName << ": level not saved, " << problem << "\n";
@@ -408,4 +411,32 @@ SaveReport keepRecoveryCopies(const std::vector<std::unique_ptr<Map>>& levels)
                   << " to bring them back\n";
     }
     return report;
+}
+
+std::string retireLevelFile(const std::string& levelFile)
+{
+    if (!existsOnDisk(levelFile))
+        return "";
+    const std::string base = recoveryFileName(levelFile) + ".retired";
+    std::string copy = base;
+    for (int n = 2; existsOnDisk(copy); ++n)
+        copy = base + "-" + std::to_string(n);
+    std::string problem = makeFolderFor(copy);
+    if (problem.empty() && ::rename(levelFile.c_str(), copy.c_str()) != 0)
+        problem = describe(("cannot move it to " + copy).c_str(), errno);
+    if (!problem.empty()) {
+        std::cerr << levelFile << ": no longer used, but " << problem << "; it is left as it was\n";
+        return problem;
+    }
+    syncFolderOf(copy);
+    std::cerr << levelFile << ": no longer used by the tower, moved to " << copy << "\n";
+    return "";
+}
+
+std::string writeLevelCount(const std::string& worldFile, int32_t count)
+{
+    const std::string problem = replaceFileContents(worldFile, std::to_string(count) + "\n");
+    if (!problem.empty())
+        std::cerr << worldFile << ": level count not saved, " << problem << "\n";
+    return problem;
 }

@@ -79,3 +79,11 @@ SaveReport saveLevels(const std::vector<std::unique_ptr<Map>>& levels);
 // whose last copy holds its edits already is only reported) and says on standard error
 // where it is and how to bring it back; never writes a level file.
 SaveReport keepRecoveryCopies(const std::vector<std::unique_ptr<Map>>& levels);
+
+// Moves a level file that the tower no longer uses into the recovery folder, under a name
+// no earlier copy has (data/recovery/level007.map.retired, then .retired-2, ...), so that
+// a change of the tower's shape deletes no level. "" when moved or when there is no such
+// file, else why not.
+std::string retireLevelFile(const std::string& levelFile);
+// Replaces the world file by one that gives the level count; "" or why not.
+std::string writeLevelCount(const std::string& worldFile, int32_t count);

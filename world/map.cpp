@@ -34,6 +34,33 @@ Map::Map(std::string name, int32_t index, World* owner)
     load();
 }
 
+Map::Map(std::string name, int32_t index, World* owner, const LevelGrid& grid)
+    : levelIndex(index), fileName(std::move(name)), world(owner),
+      tileMeshes(owner ? owner->tileMeshes : NoMeshes), itemMeshes(owner ? owner->itemMeshes : NoMeshes)
+{
+    setGrid(grid);
+}
+
+LevelGrid Map::grid() const
+{
+    return LevelGrid{width, depth, layerCount, cells};
+}
+
+void Map::setGrid(const LevelGrid& grid)
+{
+    width = grid.width;
+    depth = grid.depth;
+    layerCount = grid.layerCount;
+    cells = grid.cells;
+    unsavedEdits = true;
+    // Painting after a resize undone keeps counting against the file's cells.
+    cellsUnlikeFile = 0;
+    if (fileCells.size() == cells.size()) {
+        for (size_t i = 0; i < cells.size(); ++i)
+            cellsUnlikeFile += cells[i] != fileCells[i] ? 1 : 0;
+    }
+}
+
 Map::~Map()
 {
     removeEnemies(*this);
@@ -46,6 +73,7 @@ void Map::load()
     fileStamp = stampFile(fileName);
     readFile();
     matchFile();
+    sourceFile = fileName;
     editCount = 0;
     recoveryCopy.clear();
     recoveryCopyEdits = 0;
@@ -162,6 +190,7 @@ bool Map::save()
     // The file now holds this grid, whatever was wrong with it before.
     matchFile();
     fileStamp = stampFile(fileName);
+    sourceFile = fileName;
     loadProblem = LoadProblemNone;
     loadProblemText.clear();
     return true;
@@ -206,6 +235,13 @@ bool Map::editCell(int32_t x, int32_t z, int32_t layer, int32_t value)
     if (!contains(x, z, layer) || getCell(x, z, layer) == value)
         return false;
     const size_t at = (static_cast<size_t>(layer) * depth + z) * width + x;
+    if (fileCells.size() != cells.size()) {
+        // A new or resized level: its grid is unlike the file's whatever its cells hold.
+        cells[at] = value;
+        unsavedEdits = true;
+        ++editCount;
+        return true;
+    }
     const bool wasUnlike = cells[at] != fileCells[at];
     cells[at] = value;
     const bool isUnlike = cells[at] != fileCells[at];

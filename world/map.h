@@ -3,6 +3,7 @@
 #include "scene/box.h"
 #include "scene/object.h"
 #include "world/file_stamp.h"
+#include "world/level_grid.h"
 
 #include <cstdint>
 #include <memory>
@@ -74,6 +75,8 @@ public:
 
     // Loads the file at once; world may be null for a level that stands alone.
     Map(std::string fileName, int32_t levelIndex, World* world);
+    // A level made in the editor: the grid given, no file read; it has unsaved edits.
+    Map(std::string fileName, int32_t levelIndex, World* world, const LevelGrid& grid);
     ~Map() override;
 
     // Reads the level file; a bad file gives what could be read and zeros, with a line
@@ -112,6 +115,11 @@ public:
     // in the level's own coordinates; empty when the level has no cells.
     Box bounds() const;
 
+    // The cells apart from the level, and the editor's change of all of them at once
+    // (an unsaved edit).
+    LevelGrid grid() const;
+    void setGrid(const LevelGrid& grid);
+
     // The canonical text of the grid, exactly as save writes it.
     std::string serialize() const;
 
@@ -139,6 +147,7 @@ public:
     uint64_t editCount = 0;                // cells the editor changed since the last load
     std::string recoveryCopy;              // the last recovery copy of this level's edits, if any
     uint64_t recoveryCopyEdits = 0;        // editCount when that copy was written
+    std::string sourceFile;                // the file the grid was last read from or saved to; empty for a new level
 
 private:
     int32_t tileCodeAt(float x, float z) const;

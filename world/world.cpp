@@ -110,6 +110,7 @@ World::World(const std::string& fileName, int32_t readingFor) : worldFileName(fi
     towerSection = std::make_unique<Mesh>(TowerSectionFile);
     cellContents = unite(meshesBounds(tileMeshes), meshesBounds(itemMeshes));
 
+    savedLevelCount = count;
     for (int32_t k = 0; k < count; ++k)
         levels.push_back(std::make_unique<Map>(levelFileName(k), k, this));
 }
@@ -128,7 +129,16 @@ void World::reloadFrom(int32_t first)
 
 SaveReport World::saveAll()
 {
-    return saveLevels(levels);
+    const bool reshaped = shapeChanged();
+    SaveReport report;
+    if (reshaped)
+        retireReplacedFiles(report);
+    SaveReport levelsSaved = saveLevels(levels);
+    report.savedCount += levelsSaved.savedCount;
+    report.notSaved.insert(report.notSaved.end(), levelsSaved.notSaved.begin(), levelsSaved.notSaved.end());
+    if (reshaped)
+        finishShapeSave(report);
+    return report;
 }
 
 bool World::hasUnsavedEdits() const
@@ -137,7 +147,7 @@ bool World::hasUnsavedEdits() const
         if (level->unsavedEdits)
             return true;
     }
-    return false;
+    return shapeChanged();
 }
 
 SaveReport World::keepUnsavedEdits() const

@@ -37,6 +37,22 @@ public:
     // Before unsaved edits are thrown away: their levels go to the recovery folder.
     SaveReport keepUnsavedEdits() const;
 
+    // The editor's changes of the tower's shape (world_shape.cpp). A level added at k
+    // pushes the levels from k up one; a removed one lets those above it down one. Each
+    // level that moves takes the file name of its new number and has unsaved edits.
+    void insertLevel(int32_t k, const LevelGrid& grid);
+    // The grid of the level removed; nothing when there is no level k.
+    LevelGrid removeLevel(int32_t k);
+    // True when the levels differ in count or numbering from what the files hold.
+    bool shapeChanged() const;
+    // Back to the levels the files hold, in count and numbering, each read from its file.
+    void restoreSavedShape();
+    // Before the levels are saved in a new shape: level files whose level left the tower go
+    // to the recovery folder. After: the world file gets the new count and the files past
+    // it go to the recovery folder too.
+    void retireReplacedFiles(SaveReport& report);
+    void finishShapeSave(SaveReport& report);
+
     int32_t levelCount() const { return static_cast<int32_t>(levels.size()); }
     // Level k, or null when there is no such level.
     Map* level(int32_t k) const;
@@ -63,6 +79,7 @@ public:
     std::string worldFileName;
     int32_t reading = WorldForPlay; // a WorldReading
     std::string levelCountProblem;  // why the world file's count was cut; empty when it was not
+    int32_t savedLevelCount = 0; // how many levels the world file gives
 
 private:
     // Level k at its floor; volume, in world coordinates, may be null.
