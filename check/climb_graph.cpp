@@ -137,7 +137,7 @@ void ClimbGraph::explore(int32_t node)
             // From steady floor to steady floor a walk simply arrives.
             if (isSteady(tileOf(map, target.column, target.row))) {
                 const int32_t to = nodeFor(target); // may grow the node list
-                nodes[static_cast<size_t>(node)].moves.push_back(ClimbMove{to, false, {here, target}, d.dx, d.dz});
+                nodes[static_cast<size_t>(node)].moves.push_back(ClimbMove{to, false, {here, target}, d.dx, d.dz, false, -1, Place{}});
                 continue;
             }
             Steering steering;
