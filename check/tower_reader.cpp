@@ -8,6 +8,7 @@
 
 #include <cctype>
 #include <filesystem>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -68,5 +69,6 @@ TowerCheck checkTowerFolder(const std::string& folder)
     const World world(worldPath, WorldLevelsOnly);
     TowerCheck levels = checkWorld(world);
     check.findings.insert(check.findings.end(), levels.findings.begin(), levels.findings.end());
+    check.route = std::move(levels.route);
     return check;
 }

@@ -136,6 +136,8 @@ SaveReport World::saveAll()
     SaveReport levelsSaved = saveLevels(levels);
     report.savedCount += levelsSaved.savedCount;
     report.notSaved.insert(report.notSaved.end(), levelsSaved.notSaved.begin(), levelsSaved.notSaved.end());
+    report.refused.insert(report.refused.end(), levelsSaved.refused.begin(), levelsSaved.refused.end());
+    report.kept.insert(report.kept.end(), levelsSaved.kept.begin(), levelsSaved.kept.end());
     if (reshaped)
         finishShapeSave(report);
     return report;

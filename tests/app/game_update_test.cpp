@@ -395,6 +395,8 @@ std::vector<Route> routes()
     {
         std::vector<std::string> levels(RouteStartLevel + 2, floor);
         levels[RouteStartLevel] = routeLevel(TileBase, {}, {{RouteMiddle, RouteMiddle, ItemJump}});
+        // An empty level above the landing: standing on the top level would end the climb.
+        levels.push_back(holes);
         all.push_back({"BoosterJump", levels, {{{}, 0.5f}, {{SDLK_RIGHT, SDLK_SPACE}, 1.0f}, {{}, 1.0f}},
                        RouteStartLevel + 1, RouteMiddle + 3, RouteMiddle});
     }

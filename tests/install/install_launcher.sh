@@ -229,20 +229,24 @@ new_tower="$WORK/new tower"
 start_launcher "$launcher" "$WORK/run-tower" --windowed --tower "$new_tower"
 find_window || fail "the game could not open its window on $DISPLAY"
 cp -R "$new_tower" "$WORK/new-tower-as-made"
-before=$(stat -c %i "$new_tower/level007.map")
 focus_game
 press ctrl+e
 sleep 1
+# Ctrl-S writes only what changed: a level added above level 0 moves levels 1 to 7 up one,
+# so all of them are written again under their new numbers, with the new count.
+press ctrl+n
+sleep 0.5
 press ctrl+s
 for i in $(seq 1 100); do
-    [ "$(stat -c %i "$new_tower/level007.map")" != "$before" ] && break
+    [ "$(cat "$new_tower/world.txt")" = 9 ] && [ -f "$new_tower/level008.map" ] && break
     sleep 0.1
 done
-[ "$(stat -c %i "$new_tower/level007.map")" != "$before" ] || fail "Ctrl-S in the editor did not save into $new_tower"
-for level in 0 1 2 3 4 5 6 7; do
+[ "$(cat "$new_tower/world.txt")" = 9 ] || fail "Ctrl-S in the editor did not save into $new_tower"
+for level in 1 2 3 4 5 6 7; do
     name=$(printf 'level%03d.map' "$level")
-    cmp -s "$new_tower/$name" "$WORK/new-tower-as-made/$name" ||
-        fail "the editor saved $name of the new tower differently from how the launcher made it"
+    moved=$(printf 'level%03d.map' $((level + 1)))
+    cmp -s "$new_tower/$moved" "$WORK/new-tower-as-made/$name" ||
+        fail "the editor saved $name of the new tower, now $moved, differently from how the launcher made it"
 done
 stop_program
 pass

@@ -16,6 +16,7 @@
 #include "sound/sound_file.h"
 #include "editor/editor.h"
 #include "sound/sound_player.h"
+#include "world/map.h"
 
 #include <SDL_mixer.h>
 
@@ -311,10 +312,12 @@ TEST_F(SoundStream, TheEditorSoundsARefusedUndoAndASave)
     const size_t undoAt = streamNow();
     h().press(SDLK_z, Ctrl); // nothing to undo yet
     realFrames(0.5);
-    // The save is done when the key's handling returns (its files written and synced).
+    // Ctrl-S writes only edited levels: one cell changes first. The save is done when the
+    // key's handling returns (its file written and synced).
+    ASSERT_TRUE(game().editor->editCell(0, 0, LayerTiles, TileIce));
     h().press(SDLK_s, Ctrl);
     const size_t saveAt = streamNow();
-    EXPECT_EQ(game().editor->notice.text(), "SAVED: all 8 levels");
+    EXPECT_EQ(game().editor->notice.text(), "SAVED: 1 level");
     realFrames(0.5);
     const std::vector<int16_t> stream = finishStream();
     const int volume = DefaultVolumeStep * MIX_MAX_VOLUME / VolumeSteps;

@@ -183,6 +183,12 @@ bool ClimbPilot::play(const RouteMove& move)
     // Everything else starts standing on the centre of its cell.
     if (!running && !steerTo(move.level, move.column, move.row, StartRadius, true))
         return false;
+    // The check plays each move from the very centre of its cell, at rest; the pilot, having
+    // steered to within a few units of it, is set there, so that a slide on ice or a ride
+    // keeps to the check's line at every frame rate.
+    const Vector3 centre = running ? cellCentre(map, move.runColumn, move.runRow) : cellCentre(map, move.column, move.row);
+    game.player->placeAt(Vector3{centre.x, game.player->position.y, centre.z});
+    game.player->onGround = true;
     const Player& player = *game.player;
     if (running) {
         const float takeOff = static_cast<float>(move.runUpSteps) * SimulationStep;
