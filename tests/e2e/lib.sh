@@ -607,6 +607,11 @@ xhelper() {
 
 # Picture predicates for wait_for (the picture's path comes last).
 floor_is() { [ "$(status_floor "$2")" = "$1" ]; }
+floor_above() {
+    local floor
+    floor=$(status_floor "$2")
+    [[ "$floor" =~ ^-?[0-9]+$ ]] && [ "$floor" -gt "$1" ]
+}
 floor_below() {
     local floor
     floor=$(status_floor "$2")

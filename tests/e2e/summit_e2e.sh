@@ -76,7 +76,8 @@ grep -q '^tower [0-9a-f]\{16\} [0-9.]* 0$' "$run/data/records.txt" ||
 
 step "Space starts a new climb from the start"
 hold space 0.5
-wait_for 60 "'GET READY!' with the goal under it" shows_goal
+# The fall to the start is short: a loaded machine may photograph it only after landing,
+# so the landing is what is waited for; the goal under "GET READY!" is seen at the first start.
 wait_for 60 "the player standing on floor 7 again" landed_on 7
 press Escape
 expect_exit_status 0 "Escape while playing"
