@@ -17,6 +17,8 @@
 namespace {
 // Under "GET READY!", one overlay unit left of the centre per character like the message line.
 constexpr float GoalY = -10.0f;
+// How far the player moves from the landing spot before the goal gives way to the scene.
+constexpr float GoalLeaveDistance = CellSize / 2.0f;
 // The goal's line in the help, below its last key line.
 constexpr float HelpGoalX = -80.0f;
 constexpr float HelpGoalY = 25.0f;
@@ -67,12 +69,14 @@ void Summit::newClimb()
 {
     clock.reset();
     climbing = true;
+    goalLingers = false;
 }
 
 void Summit::forgetClimb()
 {
     clock.reset();
     climbing = false;
+    goalLingers = false;
 }
 
 int32_t summitFloor(const Game& game)
@@ -90,10 +94,17 @@ void Summit::frame(Game& game, float dt)
         else if (state == StatePlaying) {
             clock.start(); // the first landing
             firstFloor = levelIndexOf(game.player->position.y);
+            goalLingers = true;
+            landingX = game.player->position.x;
+            landingZ = game.player->position.z;
         }
         if (state == StateDead && lastState != StateDead)
             clock.countDeath();
         const Player& player = *game.player;
+        const float movedX = player.position.x - landingX;
+        const float movedZ = player.position.z - landingZ;
+        if (state != StatePlaying || movedX * movedX + movedZ * movedZ > GoalLeaveDistance * GoalLeaveDistance)
+            goalLingers = false;
         // A tower whose top is where the climb began has nothing to climb.
         if (clock.running() && state == StatePlaying && player.onGround && summitFloor(game) > firstFloor &&
             levelIndexOf(player.position.y) == summitFloor(game))
@@ -135,7 +146,7 @@ void Summit::drawOverlay(const Game& game) const
     const int32_t state = game.state;
     char line[MaxTextLength + 1];
     glColor3f(1.0f, 1.0f, 1.0f);
-    if (state == StateGetReady) {
+    if (state == StateGetReady || (state == StatePlaying && goalLingers)) {
         std::snprintf(line, sizeof line, "CLIMB TO FLOOR %d - F1 FOR HELP", static_cast<int>(summitFloor(game)));
         centredLine(GoalY, line);
     }

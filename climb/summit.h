@@ -27,7 +27,7 @@ public:
     // A key press outside the editor; true when it was the summit's and nothing else
     // should act on it.
     bool handleKey(Game& game, int32_t key);
-    // The goal under "GET READY!", the goal line of the help, the clock while climbing
+    // The goal under "GET READY!" (and on after the landing until the player moves), the goal line of the help, the clock while climbing
     // and the summit screen.
     void drawOverlay(const Game& game) const;
 
@@ -44,6 +44,11 @@ private:
     bool climbing = true;      // this game started at the start position: it is timed
     int32_t firstFloor = 0;    // the floor the climb first landed on
     int32_t lastState = -1;    // the game's state after the last frame
+    // The goal stays on screen after the first landing until the player moves off the spot,
+    // so that a newcomer has time to read it (the start's fall is over in about a second).
+    bool goalLingers = false;
+    float landingX = 0.0f;
+    float landingZ = 0.0f;
     RecordOutcome result;      // of the last climb that reached the top
 };
 

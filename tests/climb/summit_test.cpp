@@ -189,10 +189,23 @@ TEST_F(Climb, TheGoalShowsUnderGetReadyAndInTheHelp)
     EXPECT_TRUE(lineShows(-10.0f, isWhite)) << "no goal line under GET READY!";
     EXPECT_FALSE(inkAnywhere(isClockGold).found) << "the clock shows before the first landing";
     ASSERT_TRUE(updateUntil(StatePlaying));
+    // The goal stays after the landing, however long the player stands, until they move off.
+    updates(3 * Second);
     harness->frame(Step);
-    EXPECT_FALSE(lineShows(-10.0f, isWhite));
+    EXPECT_TRUE(lineShows(-10.0f, isWhite)) << "the goal left before the player moved";
     EXPECT_TRUE(inkIn(overlayColumn(80.0f), overlayRow(90.0f), TestWindowWidth, TestWindowHeight, isClockGold).found)
         << "no clock at the top-right while climbing";
+    const Vector3 landing = game().player->position;
+    harness->hold(SDLK_UP);
+    ASSERT_TRUE(harness->runUntil(
+        [&] {
+            const Vector3 at = game().player->position;
+            return std::hypot(at.x - landing.x, at.z - landing.z) > CellSize;
+        },
+        MaxFrames, Step));
+    harness->releaseAll();
+    harness->frame(Step);
+    EXPECT_FALSE(lineShows(-10.0f, isWhite)) << "the goal still shows after the player moved off";
     harness->press(SDLK_F1);
     harness->frame(Step);
     EXPECT_TRUE(inkIn(overlayColumn(-81.0f), overlayRow(25.0f) - 4, overlayColumn(0.0f), overlayRow(25.0f) + 14,

@@ -5,7 +5,7 @@
 # whose level 7 has boosters from the start up to five cells ahead and whose level 8 is the top, the
 # scripted climb (land, walk up for a second, Space) reaches the top: the summit screen shows
 # over the scene with NEW BEST in yellow, the best time is written to data/records.txt, and
-# Space starts a new climb from the start ("GET READY!" with the goal under it).
+# Space starts a new climb from the start, and the goal shows again.
 #
 # The editor camera over any level stands 990 above its floor, as over level 0, so cell_pixel
 # (lib.sh) finds the cells of the top level, which is 12 x 12 cells.
@@ -21,8 +21,10 @@ CLOCK_GOLD="255 217 102"
 shows_summit() { has_text "$1" -23 25 400 "$WHITE"; }
 shows_no_summit() { no_text "$1" -23 25 400 "$WHITE"; }
 shows_new_best() { has_text "$1" -8 -14 200 "$YELLOW"; }
-# The goal under "GET READY!": "CLIMB TO FLOOR n - F1 FOR HELP", centred at y = -10.
-shows_goal() { shows_get_ready "$1" && has_text "$1" -31 -10 500 "$WHITE"; }
+# The goal "CLIMB TO FLOOR n - F1 FOR HELP", centred at y = -10: under "GET READY!" in the fall
+# from the start, and on after the landing until the player moves (the fall is about a second,
+# which a loaded machine may not photograph).
+shows_goal() { has_text "$1" -31 -10 500 "$WHITE"; }
 # The clock at the top-right, at overlay (84, 95), in the small font and in gold.
 shows_clock() {
     local count
@@ -31,11 +33,13 @@ shows_clock() {
 }
 editing_level_is() { [ "$(line_number "$2" -100 90 300 "$WHITE")" = "$1" ]; }
 
-step "the shipped tower: the goal shows under GET READY!"
+step "the shipped tower: the goal shows at the start"
 shipped_data "$WORK/shipped" || fail "the project has no content"
 start_game "$(program vertigon-windowed)" "$WORK/shipped" 500
-wait_for 60 "'GET READY!' with the goal under it" shows_goal
+wait_for 60 "the goal 'CLIMB TO FLOOR 23 - F1 FOR HELP'" shows_goal
 wait_for 60 "the player standing on floor 7" landed_on 7
+sleep 2
+shows_goal "$(shot "standing")" || fail "the goal left while the player stood still"
 wait_for 60 "the climb's clock at the top-right" shows_clock
 
 step "Ctrl-E, Page Down to the top level, F5 over a floor cell of it"
@@ -76,9 +80,9 @@ grep -q '^tower [0-9a-f]\{16\} [0-9.]* 0$' "$run/data/records.txt" ||
 
 step "Space starts a new climb from the start"
 hold space 0.5
-# The fall to the start is short: a loaded machine may photograph it only after landing,
-# so the landing is what is waited for; the goal under "GET READY!" is seen at the first start.
 wait_for 60 "the player standing on floor 7 again" landed_on 7
+# "CLIMB TO FLOOR 8 - ...", a character shorter than the shipped tower's goal.
+has_text "$LAST_SHOT" -30 -10 500 "$WHITE" || fail "no goal at the start of the new climb ($LAST_SHOT)"
 press Escape
 expect_exit_status 0 "Escape while playing"
 expect_no_sanitizer_report
