@@ -1,5 +1,6 @@
 // The tower check on the shipped tower, in memory as the editor hands it over, against
 // reading that tower's levels alone. No window: the check plays its moves without one.
+// Run with taskset to one core for the time the check takes there.
 
 #include "check/tower_rules.h"
 #include "world/world.h"
@@ -29,5 +30,7 @@ void CheckShippedTowerInMemory(benchmark::State& state)
         benchmark::DoNotOptimize(check.findings.size());
     }
 }
-BENCHMARK(CheckShippedTowerInMemory)->Unit(benchmark::kMillisecond);
+// The check plays its moves on every core: the time is the designer's wait, the CPU time
+// that of the whole process.
+BENCHMARK(CheckShippedTowerInMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 }

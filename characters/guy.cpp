@@ -20,25 +20,6 @@ float storedSum(float a, double b)
 }
 }
 
-namespace {
-// Truncation toward zero, held inside int32 (a NaN height counts as band 0).
-int32_t truncatedBand(double quotient)
-{
-    constexpr double Lowest = -2147483647.0;
-    constexpr double Highest = 2147483647.0;
-    if (std::isnan(quotient))
-        return 0;
-    return static_cast<int32_t>(quotient < Lowest ? Lowest : (quotient > Highest ? Highest : quotient));
-}
-}
-
-int32_t levelIndexOf(float y)
-{
-    if (!(y < 0.0f))
-        return truncatedBand(static_cast<double>(y) / FloorHeight);
-    return -1 - truncatedBand(-static_cast<double>(y) / FloorHeight);
-}
-
 Map* levelAt(const World* world, int32_t k)
 {
     return world != nullptr ? world->level(k) : nullptr;
@@ -72,7 +53,8 @@ void Guy::update(const FrameContext* ctx)
     Vector3 next = move(dt);
     touchFloor(ctx->game, world, next);
     position = next;
-    turnToHeading(dt);
+    if (turnsToHeading)
+        turnToHeading(dt);
 
     moveX = 0.0f;
     moveZ = 0.0f;

@@ -2,7 +2,9 @@
 
 #include "assets/mesh.h"
 #include "scene/vector3.h"
+#include "world/map.h"
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -31,7 +33,7 @@ constexpr float MagnetSpeedFactor = 0.5f;
 constexpr int32_t MaxJumps = 1;
 
 // The level band of a height: floor(y / FloorHeight), so every negative height is below level 0.
-int32_t levelIndexOf(float y);
+inline int32_t levelIndexOf(float y);
 
 // The level of band k in the running game's world, or null when there is none.
 Map* levelAt(const World* world, int32_t k);
@@ -57,6 +59,9 @@ public:
     bool jumpRequested = false;   // steering inputs, written every step and cleared by it
     float moveX = 0.0f;           // within [-1, 1]
     float moveZ = 0.0f;
+    // The heading is only how the character looks: characters that are never drawn (the
+    // tower check's) skip turning it, which nothing else reads.
+    bool turnsToHeading = true;
 
 private:
     void probe(const World* world, int32_t& tile, int32_t& item) const;
@@ -67,3 +72,21 @@ private:
     void touchFloor(const Game* game, const World* world, Vector3& next);
     void turnToHeading(float dt);
 };
+
+// Truncation toward zero, held inside int32 (a NaN height counts as band 0).
+inline int32_t truncatedBand(double quotient)
+{
+    constexpr double Lowest = -2147483647.0;
+    constexpr double Highest = 2147483647.0;
+    if (std::isnan(quotient))
+        return 0;
+    return static_cast<int32_t>(quotient < Lowest ? Lowest : (quotient > Highest ? Highest : quotient));
+}
+
+// Asked several times a physics step: defined here to be inlined.
+inline int32_t levelIndexOf(float y)
+{
+    if (!(y < 0.0f))
+        return truncatedBand(static_cast<double>(y) / FloorHeight);
+    return -1 - truncatedBand(-static_cast<double>(y) / FloorHeight);
+}

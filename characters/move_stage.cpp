@@ -17,8 +17,10 @@ MoveStage::MoveStage(const World& tower) : game(std::make_unique<Game>(PresetWin
     // (see the destructor), and nothing on the stage writes to it.
     game->world.reset(const_cast<World*>(&tower));
     game->player = std::make_unique<Player>(NoMesh);
+    game->player->turnsToHeading = false;
     game->state = StatePlaying;
     chaser = std::make_unique<Enemy>(NoMesh);
+    chaser->turnsToHeading = false;
 }
 
 MoveStage::~MoveStage()

@@ -3,6 +3,10 @@
 #include "world/map.h"
 #include "world/world.h"
 
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+
 namespace {
 // The eight directions every move is tried in.
 struct Direction {
@@ -19,7 +23,7 @@ constexpr int32_t RunningJumpCells = 4;
 constexpr int32_t RunUpCells = 3;
 }
 
-ClimbGraph::ClimbGraph(MovePlayback& moves) : playback(moves) {}
+ClimbGraph::ClimbGraph(MoveWorkers& all) : workers(all), playback(all.first()) {}
 
 int32_t ClimbGraph::topLevel() const
 {
@@ -100,10 +104,10 @@ bool ClimbGraph::unsteadyAhead(const Map& map, const Place& here, int32_t dx, in
 
 // Running jumps toward an edge start from the node itself only when it is the last floor
 // cell before it: the run-up starts a few cells back along the floor.
-void ClimbGraph::addRunningJumps(int32_t node, int32_t dx, int32_t dz)
+void ClimbGraph::planRunningJumps(const Place& here, int32_t dx, int32_t dz, MovePlayback& moves,
+                                  std::vector<PlannedMove>& planned) const
 {
-    const Place here = nodes[static_cast<size_t>(node)].place;
-    const Map& map = *playback.mapOf(here.level);
+    const Map& map = *moves.mapOf(here.level);
     if (!isSteady(tileOf(map, here.column + dx, here.row + dz)) &&
         unsteadyAhead(map, here, dx, dz, RunningJumpCells)) {
         bool landing = false; // some tile beyond the edge to land on
@@ -118,17 +122,17 @@ void ClimbGraph::addRunningJumps(int32_t node, int32_t dx, int32_t dz)
                 break;
             start = back;
         }
-        const std::vector<Motion> runs = playback.runningJumps(centreOf(map, start.column, start.row),
-                                                               static_cast<float>(dx), static_cast<float>(dz), here);
-        for (const Motion& motion : runs)
-            addMove(node, motion, MoveJump, dx, dz, start);
+        std::vector<Motion> runs = moves.runningJumps(centreOf(map, start.column, start.row),
+                                                      static_cast<float>(dx), static_cast<float>(dz), here);
+        for (Motion& motion : runs)
+            planned.push_back(PlannedMove{MoveJump, std::move(motion), dx, dz, start, Place{}});
     }
 }
 
-void ClimbGraph::explore(int32_t node)
+std::vector<ClimbGraph::PlannedMove> ClimbGraph::plan(const Place& here, MovePlayback& moves) const
 {
-    const Place here = nodes[static_cast<size_t>(node)].place;
-    const Map& map = *playback.mapOf(here.level);
+    std::vector<PlannedMove> planned;
+    const Map& map = *moves.mapOf(here.level);
     const int32_t tile = tileOf(map, here.column, here.row);
     const Vector3 centre = centreOf(map, here.column, here.row);
     if (isSteady(tile)) {
@@ -136,8 +140,7 @@ void ClimbGraph::explore(int32_t node)
             const Place target{here.level, here.column + d.dx, here.row + d.dz};
             // From steady floor to steady floor a walk simply arrives.
             if (isSteady(tileOf(map, target.column, target.row))) {
-                const int32_t to = nodeFor(target); // may grow the node list
-                nodes[static_cast<size_t>(node)].moves.push_back(ClimbMove{to, false, {here, target}, d.dx, d.dz, false, -1, Place{}});
+                planned.push_back(PlannedMove{MoveStep, Motion{}, d.dx, d.dz, Place{}, target});
                 continue;
             }
             Steering steering;
@@ -145,7 +148,7 @@ void ClimbGraph::explore(int32_t node)
             steering.moveZ = static_cast<float>(d.dz);
             steering.hasTarget = true;
             steering.target = target;
-            addMove(node, playback.play(centre, true, steering), MoveWalk, d.dx, d.dz);
+            planned.push_back(PlannedMove{MoveWalk, moves.play(centre, true, steering), d.dx, d.dz, Place{}, Place{}});
         }
     }
     // Jumps, steering through the air: over gaps, and the only way off ice for a player
@@ -160,13 +163,28 @@ void ClimbGraph::explore(int32_t node)
             steering.moveZ = static_cast<float>(d.dz);
             steering.jump = true;
             steering.holdThroughAir = true;
-            addMove(node, playback.play(centre, true, steering), MoveJump, d.dx, d.dz);
+            planned.push_back(PlannedMove{MoveJump, moves.play(centre, true, steering), d.dx, d.dz, Place{}, Place{}});
             if (isSteady(tile))
-                addRunningJumps(node, d.dx, d.dz);
+                planRunningJumps(here, d.dx, d.dz, moves, planned);
         }
     }
     if (booster)
-        addMove(node, boosterJump(here), MoveBooster, 0, 0);
+        planned.push_back(PlannedMove{MoveBooster, jumps.at(here), 0, 0, Place{}, Place{}});
+    return planned;
+}
+
+void ClimbGraph::takeIn(int32_t node, const std::vector<PlannedMove>& planned)
+{
+    const Place here = nodes[static_cast<size_t>(node)].place;
+    for (const PlannedMove& move : planned) {
+        if (move.kind == MoveStep) {
+            const int32_t to = nodeFor(move.target); // may grow the node list
+            nodes[static_cast<size_t>(node)].moves.push_back(
+                ClimbMove{to, false, {here, move.target}, move.dx, move.dz, false, -1, Place{}});
+        } else {
+            addMove(node, move.motion, move.kind, move.dx, move.dz, move.runFrom);
+        }
+    }
 }
 
 void ClimbGraph::exploreFromStart()
@@ -188,26 +206,118 @@ void ClimbGraph::exploreFromStart()
     startNode = nodeFor(rest);
     nodes[static_cast<size_t>(startNode)].lands = true;
     nodes[static_cast<size_t>(startNode)].arrival = start.position;
-    for (size_t i = 0; i < nodes.size(); ++i) {
-        const auto node = static_cast<int32_t>(i);
-        // A save point taken here brings the next life back here.
-        const Place p = nodes[i].place;
-        if (itemOf(*playback.mapOf(p.level), p.column, p.row) == ItemSavePoint) {
-            nodes[i].restarts = true;
-            nodes[i].arrival = centreOf(*playback.mapOf(p.level), p.column, p.row);
-        }
-        if (p.level == topLevel()) {
-            if (goalNode < 0)
-                goalNode = node;
-            continue;
-        }
-        explore(node);
-        for (size_t m = 0; m < nodes[i].moves.size(); ++m) {
-            ClimbNode& next = nodes[static_cast<size_t>(nodes[i].moves[m].to)];
-            if (next.parent < 0 && nodes[i].moves[m].to != startNode) {
-                next.parent = node;
-                next.parentMove = static_cast<int32_t>(m);
+    // Every booster's jump, played once before the workers read them.
+    const World& tower = playback.tower();
+    for (int32_t k = 0; k < tower.levelCount(); ++k) {
+        const Map& map = *tower.level(k);
+        for (int32_t row = 0; row < map.depth; ++row) {
+            for (int32_t column = 0; column < map.width; ++column) {
+                if (itemOf(map, column, row) == ItemJump)
+                    boosterJump(Place{k, column, row});
             }
+        }
+    }
+    // The workers play the moves from the places found so far, ahead of the graph, which
+    // takes each place's moves in, in the order the places were found; the calling thread
+    // takes them in and, while it waits, plays some itself.
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<Place> found{nodes[static_cast<size_t>(startNode)].place};
+    std::vector<std::vector<PlannedMove>> plans(1);
+    std::vector<char> planned(1, 0);
+    size_t nextToPlan = 0;
+    bool closed = false; // every place is taken in, or something failed: the workers stop
+    std::exception_ptr failure;
+    // With the lock held: plans the next place waiting, the lock let go meanwhile.
+    const auto planNext = [&](std::unique_lock<std::mutex>& hold, MovePlayback& moves) {
+        const size_t i = nextToPlan++;
+        const Place place = found[i];
+        hold.unlock();
+        std::vector<PlannedMove> moved;
+        std::exception_ptr failed;
+        try {
+            if (place.level != topLevel())
+                moved = plan(place, moves);
+        } catch (...) {
+            failed = std::current_exception();
+        }
+        hold.lock();
+        if (failed) {
+            if (!failure)
+                failure = failed;
+            closed = true;
+        }
+        plans[i] = std::move(moved);
+        planned[i] = 1;
+        changed.notify_all();
+    };
+    const auto work = [&](MovePlayback& moves) {
+        std::unique_lock<std::mutex> hold(lock);
+        while (true) {
+            changed.wait(hold, [&] { return closed || nextToPlan < found.size(); });
+            if (closed)
+                return;
+            planNext(hold, moves);
+        }
+    };
+    const auto takeInAll = [&] {
+        std::unique_lock<std::mutex> hold(lock);
+        for (size_t i = 0; i < found.size() && !failure; ++i) {
+            while (planned[i] == 0) {
+                if (nextToPlan < found.size())
+                    planNext(hold, workers.first());
+                else
+                    changed.wait(hold);
+            }
+            if (failure)
+                break;
+            const std::vector<PlannedMove> moves = std::move(plans[i]);
+            hold.unlock();
+            const size_t known = nodes.size();
+            try {
+                takeInNode(i, moves);
+            } catch (...) {
+                hold.lock();
+                failure = std::current_exception();
+                break;
+            }
+            hold.lock();
+            for (size_t n = known; n < nodes.size(); ++n) {
+                found.push_back(nodes[n].place);
+                plans.emplace_back();
+                planned.push_back(0);
+            }
+            changed.notify_all();
+        }
+        closed = true;
+        changed.notify_all();
+    };
+    workers.alongside(work, takeInAll);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+// A place's moves join the graph, in the order the places were found.
+void ClimbGraph::takeInNode(size_t i, const std::vector<PlannedMove>& planned)
+{
+    const auto node = static_cast<int32_t>(i);
+    // A save point taken here brings the next life back here.
+    const Place p = nodes[i].place;
+    if (itemOf(*playback.mapOf(p.level), p.column, p.row) == ItemSavePoint) {
+        nodes[i].restarts = true;
+        nodes[i].arrival = centreOf(*playback.mapOf(p.level), p.column, p.row);
+    }
+    if (p.level == topLevel()) {
+        if (goalNode < 0)
+            goalNode = node;
+        return;
+    }
+    takeIn(node, planned);
+    for (size_t m = 0; m < nodes[i].moves.size(); ++m) {
+        ClimbNode& next = nodes[static_cast<size_t>(nodes[i].moves[m].to)];
+        if (next.parent < 0 && nodes[i].moves[m].to != startNode) {
+            next.parent = node;
+            next.parentMove = static_cast<int32_t>(m);
         }
     }
 }

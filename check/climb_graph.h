@@ -1,6 +1,7 @@
 #pragma once
 
 #include "check/move_playback.h"
+#include "check/move_workers.h"
 
 #include <cstdint>
 #include <map>
@@ -36,10 +37,12 @@ struct ClimbNode {
 // walks one cell in each of eight directions and lets go (onto ice it slides, onto a
 // conveyor it rides, off an edge it falls), jumps standing in each direction holding the
 // key until it lands, makes running jumps toward every edge it can run at, and jumps on
-// boosters. Routes that need a key let go or turned in mid-move are not tried.
+// boosters. Routes that need a key let go or turned in mid-move are not tried. The moves
+// from the places found so far are played on all the workers at once, then taken in
+// place by place in the order found, so the graph is the same however many there are.
 class ClimbGraph {
 public:
-    explicit ClimbGraph(MovePlayback& playback);
+    explicit ClimbGraph(MoveWorkers& workers);
 
     // Follows the player from the start position breadth first, so the first route found
     // to the top level is one of the fewest moves.
@@ -56,21 +59,38 @@ public:
     std::string startFailure; // why there is no start node
 
 private:
-    int32_t nodeFor(const Place& place);
-    void explore(int32_t node);
     // How a move was made.
     enum MoveKind : int32_t {
         MoveWalk,    // a key held and let go
         MoveJump,    // Space, standing or running
         MoveBooster, // Space on a booster
+        MoveStep,    // a walk from steady floor to steady floor: it simply arrives, unplayed
     };
+    // A move from a place, played out but not yet in the graph.
+    struct PlannedMove {
+        int32_t kind = MoveStep;
+        Motion motion;
+        int32_t dx = 0;
+        int32_t dz = 0;
+        Place runFrom; // a running jump's run-up start
+        Place target;  // a step's cell
+    };
+
+    int32_t nodeFor(const Place& place);
+    // The moves from a place, in the order the graph takes them in. Reads the graph only
+    // for the boosters' jumps, all played before the exploring starts.
+    std::vector<PlannedMove> plan(const Place& here, MovePlayback& moves) const;
+    void planRunningJumps(const Place& here, int32_t dx, int32_t dz, MovePlayback& moves,
+                          std::vector<PlannedMove>& planned) const;
+    void takeIn(int32_t node, const std::vector<PlannedMove>& planned);
+    void takeInNode(size_t node, const std::vector<PlannedMove>& planned);
     void addMove(int32_t from, const Motion& motion, int32_t kind, int32_t dx, int32_t dz, const Place& runFrom = Place{});
     // Whether some cell within `cells` ahead of here along (dx, dz) is not steady floor,
     // so a jump that way may end somewhere a walk does not.
     bool unsteadyAhead(const Map& map, const Place& here, int32_t dx, int32_t dz, int32_t cells) const;
-    void addRunningJumps(int32_t node, int32_t dx, int32_t dz);
 
-    MovePlayback& playback;
+    MoveWorkers& workers;
+    MovePlayback& playback; // the first worker's, for the moves played between the waves
     std::map<Place, Motion> jumps;
     std::map<Place, int32_t> nodeIndex;
 };

@@ -151,6 +151,24 @@ bool MovePlayback::placeOf(const Vector3& position, Place& place) const
     return found;
 }
 
+// Asked every step on the ground. A centre still over the floor cell last added is still
+// in that cell (the nearest floor cell is sought only when the centre overhangs a hole).
+void MovePlayback::extendPath(std::vector<Place>& path, const Vector3& position) const
+{
+    if (!path.empty()) {
+        const Place& last = path.back();
+        if (levelIndexOf(position.y) == last.level) {
+            Place here{last.level, 0, 0};
+            mapOf(last.level)->cellOf(position.x, position.z, here.column, here.row);
+            if (here == last)
+                return;
+        }
+    }
+    Place here;
+    if (placeOf(position, here) && (path.empty() || !(path.back() == here)))
+        path.push_back(here);
+}
+
 // A conveyor under the feet moves whoever stands still on it in the next step.
 bool MovePlayback::onConveyor(const Vector3& position) const
 {
@@ -166,6 +184,7 @@ Motion MovePlayback::play(const Vector3& from, bool standing, const Steering& st
     return playOn(steering, Motion{});
 }
 
+long long gCount[4][3] = {};
 Motion MovePlayback::playOn(const Steering& steering, Motion motion)
 {
     Player& player = stage.player();
@@ -193,11 +212,8 @@ Motion MovePlayback::playOn(const Steering& steering, Motion motion)
             motion.landed = true;
             motion.landing = player.position;
         }
-        if (player.onGround) {
-            Place here;
-            if (placeOf(player.position, here) && (motion.path.empty() || !(motion.path.back() == here)))
-                motion.path.push_back(here);
-        }
+        if (player.onGround)
+            extendPath(motion.path, player.position);
         // Below level 0 nothing can catch a fall any more: the rest of it down to the
         // game's fall limit only costs time.
         if (player.position.y < MoveStage::fallLimit() ||
@@ -242,9 +258,8 @@ std::vector<Motion> MovePlayback::runningJumps(const Vector3& from, float moveX,
         if (levelIndexOf(player.position.y) == lastCell.level && (here == lastCell || here == beyond))
             takeOffs.push_back(TakeOff{stateOf(player), run.size(), i});
         stage.step(player, moveX, moveZ, false);
-        Place now;
-        if (player.onGround && placeOf(player.position, now) && (run.empty() || !(run.back() == now)))
-            run.push_back(now);
+        if (player.onGround)
+            extendPath(run, player.position);
     }
 
     Steering jump;

@@ -92,6 +92,8 @@ private:
     // The player from where it is now, with the steering.
     Motion playOn(const Steering& steering, Motion motion);
     bool onConveyor(const Vector3& position) const;
+    // Adds the cell under a character on the ground to its path, unless it is the last one.
+    void extendPath(std::vector<Place>& path, const Vector3& position) const;
 
     MoveStage stage;
 };

@@ -175,71 +175,91 @@ std::vector<Vector3> enemiesOf(const Map& map)
 
 // An enemy that catches the player soon after it lands or restarts kills it again and
 // again; one that only guards the route can be dodged, and is said for information.
-void checkEnemies(MovePlayback& playback, const ClimbGraph& graph, TowerCheck& check)
+void checkEnemy(MovePlayback& playback, const ClimbGraph& graph, const std::set<Place>& route, int32_t k,
+                const Vector3& spawn, TowerCheck& check)
+{
+    const Map& map = *playback.mapOf(k);
+    int32_t column = 0, row = 0;
+    map.cellOf(spawn.x, spawn.z, column, row);
+    if (tileOf(map, column, row) <= TileNone) {
+        // Played out as the player would fall from there; an enemy falls the same way.
+        const Motion fall = playback.play(spawn, false, Steering{});
+        Place rest;
+        const bool caught = fall.end == MotionRest && playback.placeOf(fall.position, rest);
+        check.add(CheckEnemy, true, k, column, row,
+                  "enemy over a hole: it falls " +
+                      (caught ? "to level " + std::to_string(rest.level) + " at " + placeText(rest)
+                              : std::string("out of the tower")) +
+                      " as soon as play starts");
+        return;
+    }
+    for (const ClimbNode& node : graph.nodes) {
+        const bool landing = node.lands || (node.landsOnRoute && route.count(node.place) != 0);
+        if (node.place.level != k || !(landing || node.restarts))
+            continue;
+        const Vector3 apart{node.arrival.x - spawn.x, 0.0f, node.arrival.z - spawn.z};
+        if (length(apart) > LandingReach)
+            continue;
+        const float caughtAfter = playback.catchTime(spawn, node.arrival, LandingCatchSeconds);
+        if (caughtAfter < 0.0f)
+            continue;
+        check.add(CheckEnemy, true, k, column, row,
+                  "enemy catches the player " + secondsText(caughtAfter) + " after it " +
+                      (node.restarts ? "restarts" : "lands") + " at " + placeText(node.place) +
+                      ", again after every restart there");
+    }
+
+    std::set<int32_t> carriedTo;
+    const std::set<Place> reach = playback.enemyReach(spawn, carriedTo);
+    int32_t cells = 0;
+    int32_t minColumn = column, maxColumn = column, minRow = row, maxRow = row;
+    std::string onRoute;
+    for (const Place& p : reach) {
+        if (p.level != k)
+            continue;
+        ++cells;
+        minColumn = std::min(minColumn, p.column);
+        maxColumn = std::max(maxColumn, p.column);
+        minRow = std::min(minRow, p.row);
+        maxRow = std::max(maxRow, p.row);
+        if (route.count(p) != 0)
+            onRoute += " " + placeText(p);
+    }
+    std::string text = "enemy reaches " + std::to_string(cells) + (cells == 1 ? " cell" : " cells") +
+                       " from " + cellText(minColumn, minRow) + " to " + cellText(maxColumn, maxRow);
+    for (const int32_t level : carriedTo)
+        text += ", can be carried off to level " + std::to_string(level);
+    if (graph.goalNode < 0)
+        text += "; there is no route to guard";
+    else if (onRoute.empty())
+        text += "; it does not reach the route";
+    else
+        text += "; it guards the route at" + onRoute;
+    check.add(CheckEnemy, false, k, column, row, text);
+}
+
+// The enemies are played on all the workers at once, each into a report of its own, and
+// reported in the order of the levels.
+void checkEnemies(MoveWorkers& workers, const ClimbGraph& graph, TowerCheck& check)
 {
     const std::set<Place> route = graph.routeCells();
-    const World& world = playback.tower();
+    const World& world = workers.first().tower();
+    struct EnemyAt {
+        int32_t level;
+        Vector3 spawn;
+    };
+    std::vector<EnemyAt> enemies;
     for (int32_t k = 0; k < world.levelCount(); ++k) {
-        const Map& map = *world.level(k);
-        for (const Vector3& spawn : enemiesOf(map)) {
-            int32_t column = 0, row = 0;
-            map.cellOf(spawn.x, spawn.z, column, row);
-            if (tileOf(map, column, row) <= TileNone) {
-                // Played out as the player would fall from there; an enemy falls the same way.
-                const Motion fall = playback.play(spawn, false, Steering{});
-                Place rest;
-                const bool caught = fall.end == MotionRest && playback.placeOf(fall.position, rest);
-                check.add(CheckEnemy, true, k, column, row,
-                          "enemy over a hole: it falls " +
-                              (caught ? "to level " + std::to_string(rest.level) + " at " + placeText(rest)
-                                      : std::string("out of the tower")) +
-                              " as soon as play starts");
-                continue;
-            }
-            for (const ClimbNode& node : graph.nodes) {
-                const bool landing = node.lands || (node.landsOnRoute && route.count(node.place) != 0);
-                if (node.place.level != k || !(landing || node.restarts))
-                    continue;
-                const Vector3 apart{node.arrival.x - spawn.x, 0.0f, node.arrival.z - spawn.z};
-                if (length(apart) > LandingReach)
-                    continue;
-                const float caughtAfter = playback.catchTime(spawn, node.arrival, LandingCatchSeconds);
-                if (caughtAfter < 0.0f)
-                    continue;
-                check.add(CheckEnemy, true, k, column, row,
-                          "enemy catches the player " + secondsText(caughtAfter) + " after it " +
-                              (node.restarts ? "restarts" : "lands") + " at " + placeText(node.place) +
-                              ", again after every restart there");
-            }
-
-            std::set<int32_t> carriedTo;
-            const std::set<Place> reach = playback.enemyReach(spawn, carriedTo);
-            int32_t cells = 0;
-            int32_t minColumn = column, maxColumn = column, minRow = row, maxRow = row;
-            std::string onRoute;
-            for (const Place& p : reach) {
-                if (p.level != k)
-                    continue;
-                ++cells;
-                minColumn = std::min(minColumn, p.column);
-                maxColumn = std::max(maxColumn, p.column);
-                minRow = std::min(minRow, p.row);
-                maxRow = std::max(maxRow, p.row);
-                if (route.count(p) != 0)
-                    onRoute += " " + placeText(p);
-            }
-            std::string text = "enemy reaches " + std::to_string(cells) + (cells == 1 ? " cell" : " cells") +
-                               " from " + cellText(minColumn, minRow) + " to " + cellText(maxColumn, maxRow);
-            for (const int32_t level : carriedTo)
-                text += ", can be carried off to level " + std::to_string(level);
-            if (graph.goalNode < 0)
-                text += "; there is no route to guard";
-            else if (onRoute.empty())
-                text += "; it does not reach the route";
-            else
-                text += "; it guards the route at" + onRoute;
-            check.add(CheckEnemy, false, k, column, row, text);
-        }
+        for (const Vector3& spawn : enemiesOf(*world.level(k)))
+            enemies.push_back(EnemyAt{k, spawn});
+    }
+    std::vector<TowerCheck> reports(enemies.size());
+    workers.forEach(enemies.size(), [&](size_t i, MovePlayback& playback) {
+        checkEnemy(playback, graph, route, enemies[i].level, enemies[i].spawn, reports[i]);
+    });
+    for (TowerCheck& report : reports) {
+        for (CheckFinding& finding : report.findings)
+            check.findings.push_back(std::move(finding));
     }
 }
 
@@ -303,17 +323,18 @@ void reportClimb(const ClimbGraph& graph, TowerCheck& check)
 }
 }
 
-TowerCheck checkWorld(const World& world)
+TowerCheck checkWorld(const World& world, unsigned workerCount)
 {
     TowerCheck check;
     reportLoadProblems(world, check);
-    MovePlayback playback(world);
-    ClimbGraph graph(playback);
+    MoveWorkers workers(world, workerCount);
+    MovePlayback& playback = workers.first();
+    ClimbGraph graph(workers);
     checkBoosters(playback, graph, check);
     checkSaveTiles(world, check);
     graph.exploreFromStart();
     checkFloorLeadsUp(playback, graph, check);
-    checkEnemies(playback, graph, check);
+    checkEnemies(workers, graph, check);
     reportClimb(graph, check);
     return check;
 }

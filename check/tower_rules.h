@@ -10,5 +10,6 @@ class World;
 // climb from the game's start position to the top level. Moves are played out with the
 // game's own physics at its fixed step, so the verdicts hold at every frame rate. Every
 // finding names its level and, where it is about one, its cell. The tower is only read,
-// and the running game, if any, is left alone.
-TowerCheck checkWorld(const World& world);
+// and the running game, if any, is left alone. The moves are played on `workers` threads
+// (0: one per core), and the report is the same however many there are.
+TowerCheck checkWorld(const World& world, unsigned workers = 0);

@@ -7,13 +7,6 @@ namespace {
 constexpr float ParallelLimit = 0.0001f;
 }
 
-float length(const Vector3& v)
-{
-    const double x = v.x, y = v.y, z = v.z;
-    const float squared = static_cast<float>(x * x + y * y + z * z);
-    return static_cast<float>(std::sqrt(static_cast<double>(squared)));
-}
-
 Vector3 normalized(Vector3 v)
 {
     const float len = length(v);
@@ -26,15 +19,6 @@ Vector3 normalized(Vector3 v)
 void normalize(Vector3& v)
 {
     v = normalized(v);
-}
-
-float approach(float current, float target, float rate, float dt)
-{
-    const double gap = static_cast<double>(target) - current;
-    const float next = static_cast<float>(current + (rate * gap) * dt);
-    if (gap * (static_cast<double>(target) - next) < 0.0)
-        return target;
-    return next;
 }
 
 Vector3 intersectLinePlane(const Vector3& a, const Vector3& b, const Vector3& normal, float offset)

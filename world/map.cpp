@@ -203,11 +203,6 @@ void Map::reload()
     load();
 }
 
-bool Map::contains(int32_t x, int32_t z, int32_t layer) const
-{
-    return x >= 0 && x < width && z >= 0 && z < depth && layer >= 0 && layer < layerCount;
-}
-
 Vector3 Map::cellCentre(int32_t x, int32_t z) const
 {
     return Vector3{static_cast<float>((x - width * 0.5) * cellWidth), static_cast<float>(FloorHeight * levelIndex),

@@ -6,6 +6,7 @@
 #include "world/level_grid.h"
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -97,12 +98,12 @@ public:
     // The editor's change of a cell: stores it like setCell; true when the cell really
     // changed. The level has unsaved edits while any cell differs from its file.
     bool editCell(int32_t x, int32_t z, int32_t layer, int32_t value);
-    bool contains(int32_t x, int32_t z, int32_t layer) const;
+    inline bool contains(int32_t x, int32_t z, int32_t layer) const;
     // The centre of cell (x, z) on this level's floor, in world coordinates.
     Vector3 cellCentre(int32_t x, int32_t z) const;
 
     // Grid queries for the characters: they read, allocate nothing and never fail.
-    void cellOf(float x, float z, int32_t& column, int32_t& row) const;
+    inline void cellOf(float x, float z, int32_t& column, int32_t& row) const;
     int32_t itemAt(float x, float z) const;
     int32_t tileAt(float x, float z, float radius) const;
     bool groundAt(float x, float z, float radius) const;
@@ -150,7 +151,9 @@ public:
     std::string sourceFile;                // the file the grid was last read from or saved to; empty for a new level
 
 private:
-    int32_t tileCodeAt(float x, float z) const;
+    inline int32_t tileCodeAt(float x, float z) const;
+    // Grid index of a coordinate; quotients beyond int32 (or NaN) land far outside the grid.
+    static inline int32_t cellIndex(float p, int32_t count, float size);
     // The file's grid is now what the level holds: no cell differs from it.
     void matchFile();
     // Reads the file into the grid; sets loadProblem and loadProblemText.
@@ -163,3 +166,39 @@ private:
 // The box that holds every mesh of the list, each in its own space: around a cell centre,
 // what any of them drawn there can cover. Empty for a list without vertices.
 Box meshesBounds(const Map::MeshList& meshes);
+
+// The characters' grid queries ask these many times a physics step: they are defined here
+// to be inlined. A point on the border between two cells belongs to the cell with the
+// higher index, and truncation toward zero lets points up to one cell beyond the low edges
+// still count as column or row 0.
+inline bool Map::contains(int32_t x, int32_t z, int32_t layer) const
+{
+    return x >= 0 && x < width && z >= 0 && z < depth && layer >= 0 && layer < layerCount;
+}
+
+inline int32_t Map::cellIndex(float p, int32_t count, float size)
+{
+    const double quotient = (static_cast<double>(p) + (static_cast<double>(count) + 1.0) * size * 0.5) / size;
+    if (!(quotient > static_cast<double>(std::numeric_limits<int32_t>::min()) - 1.0))
+        return std::numeric_limits<int32_t>::min();
+    if (!(quotient < static_cast<double>(std::numeric_limits<int32_t>::max()) + 1.0))
+        return std::numeric_limits<int32_t>::max();
+    return static_cast<int32_t>(quotient);
+}
+
+inline void Map::cellOf(float x, float z, int32_t& column, int32_t& row) const
+{
+    column = cellIndex(x, width, cellWidth);
+    row = cellIndex(z, depth, cellDepth);
+}
+
+// The positive tile code under a point, or 0.
+inline int32_t Map::tileCodeAt(float x, float z) const
+{
+    int32_t column, row;
+    cellOf(x, z, column, row);
+    if (!contains(column, row, LayerTiles))
+        return 0;
+    const int32_t code = cells[static_cast<size_t>(row) * width + column];
+    return code > 0 ? code : 0;
+}

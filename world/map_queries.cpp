@@ -6,9 +6,7 @@
 #include <limits>
 
 // Characters move in continuous coordinates; these queries turn a horizontal
-// position into a cell. A point on the border between two cells belongs to the
-// cell with the higher index, and truncation toward zero lets points up to one
-// cell beyond the low edges still count as column or row 0.
+// position into a cell (the cell of a point is worked out in map.h).
 
 namespace {
 constexpr int RimPointCount = 16;
@@ -36,28 +34,11 @@ const std::array<RimDirection, RimPointCount>& rimDirections()
     return directions;
 }
 
-// Grid index of a coordinate; quotients beyond int32 (or NaN) land far outside the grid.
-int32_t cellIndex(float p, int32_t count, float size)
-{
-    const double quotient = (static_cast<double>(p) + (static_cast<double>(count) + 1.0) * size * 0.5) / size;
-    if (!(quotient > static_cast<double>(std::numeric_limits<int32_t>::min()) - 1.0))
-        return std::numeric_limits<int32_t>::min();
-    if (!(quotient < static_cast<double>(std::numeric_limits<int32_t>::max()) + 1.0))
-        return std::numeric_limits<int32_t>::max();
-    return static_cast<int32_t>(quotient);
-}
-
 float rimCoordinate(float centre, float radius, float direction)
 {
     const float offset = static_cast<float>(static_cast<double>(radius) * direction);
     return static_cast<float>(static_cast<double>(centre) + offset);
 }
-}
-
-void Map::cellOf(float x, float z, int32_t& column, int32_t& row) const
-{
-    column = cellIndex(x, width, cellWidth);
-    row = cellIndex(z, depth, cellDepth);
 }
 
 int32_t Map::itemAt(float x, float z) const
@@ -67,17 +48,6 @@ int32_t Map::itemAt(float x, float z) const
     if (!contains(column, row, LayerItems))
         return 0;
     const int32_t code = cells[(static_cast<size_t>(LayerItems) * depth + row) * width + column];
-    return code > 0 ? code : 0;
-}
-
-// The positive tile code under a point, or 0.
-int32_t Map::tileCodeAt(float x, float z) const
-{
-    int32_t column, row;
-    cellOf(x, z, column, row);
-    if (!contains(column, row, LayerTiles))
-        return 0;
-    const int32_t code = cells[static_cast<size_t>(row) * width + column];
     return code > 0 ? code : 0;
 }
 

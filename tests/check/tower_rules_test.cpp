@@ -114,6 +114,29 @@ TEST_F(RunningGame, SpawnedEnemiesAreCheckedWhereTheyStandAndLeftThere)
     EXPECT_EQ(world.children.size(), 1u);
 }
 
+// The moves are played on several threads at once and taken in in the order found: the
+// shipped tower's report and route are the same with one worker as with several, finding
+// for finding and move for move.
+TEST(CheckWorkers, TheReportIsTheSameWithOneWorkerAsWithSeveral)
+{
+    const World tower(std::string(VERTIGON_SOURCE_DIR) + "/data/world.txt", WorldLevelsOnly);
+    ASSERT_GT(tower.levelCount(), 20);
+    const TowerCheck alone = checkWorld(tower, 1);
+    const TowerCheck shared = checkWorld(tower, 3);
+    EXPECT_EQ(report(shared), report(alone));
+    ASSERT_EQ(shared.route.size(), alone.route.size());
+    ASSERT_FALSE(alone.route.empty()) << report(alone);
+    for (size_t i = 0; i < alone.route.size(); ++i) {
+        const RouteMove& a = alone.route[i];
+        const RouteMove& b = shared.route[i];
+        EXPECT_TRUE(a.level == b.level && a.column == b.column && a.row == b.row && a.dx == b.dx && a.dz == b.dz &&
+                    a.jump == b.jump && a.booster == b.booster && a.toLevel == b.toLevel &&
+                    a.toColumn == b.toColumn && a.toRow == b.toRow && a.runUpSteps == b.runUpSteps &&
+                    a.runColumn == b.runColumn && a.runRow == b.runRow)
+            << "move " << i;
+    }
+}
+
 // The check keeps to its own folder and reaches the game object only through the one stage
 // the physics is played on.
 TEST(CheckLayout, TheCheckHasItsOwnFolderAndNoIncludeOfTheGame)
