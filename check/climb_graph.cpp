@@ -4,6 +4,10 @@
 #include "world/world.h"
 
 #include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <queue>
+#include <utility>
 #include <exception>
 #include <mutex>
 
@@ -21,6 +25,13 @@ constexpr int32_t RunningJumpCells = 4;
 // A run-up starts this many cells before the last floor cell, or where the floor ends
 // behind it: enough to reach full speed.
 constexpr int32_t RunUpCells = 3;
+// What a move costs the route: a walk from floor to floor the player takes in its stride;
+// every other move starts standing on the centre of its cell (or run-up), which gives
+// the enemies time, so the route walks up to this many cells round to spare a stop.
+constexpr int32_t StepCost = 1;
+constexpr int32_t StopCost = 8;
+// A magnet halves the pace: a step onto one costs two.
+constexpr int32_t MagnetStepCost = 2;
 }
 
 ClimbGraph::ClimbGraph(MoveWorkers& all) : workers(all), playback(all.first()) {}
@@ -295,6 +306,7 @@ void ClimbGraph::exploreFromStart()
     workers.alongside(work, takeInAll);
     if (failure)
         std::rethrow_exception(failure);
+    chooseRoutes();
 }
 
 // A place's moves join the graph, in the order the places were found.
@@ -307,18 +319,54 @@ void ClimbGraph::takeInNode(size_t i, const std::vector<PlannedMove>& planned)
         nodes[i].restarts = true;
         nodes[i].arrival = centreOf(*playback.mapOf(p.level), p.column, p.row);
     }
-    if (p.level == topLevel()) {
-        if (goalNode < 0)
-            goalNode = node;
-        return;
-    }
-    takeIn(node, planned);
-    for (size_t m = 0; m < nodes[i].moves.size(); ++m) {
-        ClimbNode& next = nodes[static_cast<size_t>(nodes[i].moves[m].to)];
-        if (next.parent < 0 && nodes[i].moves[m].to != startNode) {
-            next.parent = node;
-            next.parentMove = static_cast<int32_t>(m);
+    if (p.level != topLevel())
+        takeIn(node, planned);
+}
+
+int32_t ClimbGraph::moveCost(const ClimbMove& move) const
+{
+    const Place& last = move.path.back();
+    const int32_t tile = tileOf(*playback.mapOf(last.level), last.column, last.row);
+    const bool step = !move.jump && !move.booster && move.path.size() == 2 &&
+                      nodes[static_cast<size_t>(move.to)].place == last && isSteady(tile);
+    if (!step)
+        return StopCost + static_cast<int32_t>(move.path.size());
+    return tile == TileMagnet ? MagnetStepCost : StepCost;
+}
+
+// The cheapest way to every place, by Dijkstra's rule; of equal ways, the one through the
+// place found first.
+void ClimbGraph::chooseRoutes()
+{
+    constexpr int64_t Unreached = -1;
+    std::vector<int64_t> cost(nodes.size(), Unreached);
+    using Open = std::pair<int64_t, int32_t>; // cost so far, node
+    std::priority_queue<Open, std::vector<Open>, std::greater<Open>> open;
+    cost[static_cast<size_t>(startNode)] = 0;
+    open.push({0, startNode});
+    while (!open.empty()) {
+        const auto [sofar, node] = open.top();
+        open.pop();
+        if (sofar != cost[static_cast<size_t>(node)])
+            continue; // a cheaper way here was taken already
+        const std::vector<ClimbMove>& moves = nodes[static_cast<size_t>(node)].moves;
+        for (size_t m = 0; m < moves.size(); ++m) {
+            const int32_t to = moves[m].to;
+            const int64_t next = sofar + moveCost(moves[m]);
+            int64_t& best = cost[static_cast<size_t>(to)];
+            if (to == startNode || (best != Unreached && best <= next))
+                continue;
+            best = next;
+            nodes[static_cast<size_t>(to)].parent = node;
+            nodes[static_cast<size_t>(to)].parentMove = static_cast<int32_t>(m);
+            open.push({next, to});
         }
+    }
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const int64_t reached = cost[i];
+        if (nodes[i].place.level == topLevel() && reached != Unreached &&
+            (goalNode < 0 || reached < cost[static_cast<size_t>(goalNode)]))
+            goalNode = static_cast<int32_t>(i);
     }
 }
 

@@ -25,7 +25,7 @@ struct ClimbMove {
 struct ClimbNode {
     Place place;
     std::vector<ClimbMove> moves;
-    int32_t parent = -1;     // the node the first route here came from
+    int32_t parent = -1;     // the node the chosen way here came from
     int32_t parentMove = -1; // and its move
     bool lands = false;      // the player arrives here without a say: from the start, a booster, a slide or a ride
     bool landsOnRoute = false; // a slide or ride off another level ends here: it lands here when the route does
@@ -44,8 +44,9 @@ class ClimbGraph {
 public:
     explicit ClimbGraph(MoveWorkers& workers);
 
-    // Follows the player from the start position breadth first, so the first route found
-    // to the top level is one of the fewest moves.
+    // Follows the player from the start position to every place it can get to, then
+    // chooses the way to each: the cheapest, where walking from floor to floor costs least
+    // and every move that starts standing still costs as much as a walk of several cells.
     void exploreFromStart();
     // The jump from a booster, standing still on its centre, played out once and kept.
     const Motion& boosterJump(const Place& booster);
@@ -55,7 +56,7 @@ public:
 
     std::vector<ClimbNode> nodes;
     int32_t startNode = -1;   // where the first fall from the start comes to rest; -1 when it does not
-    int32_t goalNode = -1;    // the first node found on the top level; -1 when none was
+    int32_t goalNode = -1;    // the node on the top level the cheapest way reaches; -1 when none is
     std::string startFailure; // why there is no start node
 
 private:
@@ -84,6 +85,8 @@ private:
                           std::vector<PlannedMove>& planned) const;
     void takeIn(int32_t node, const std::vector<PlannedMove>& planned);
     void takeInNode(size_t node, const std::vector<PlannedMove>& planned);
+    int32_t moveCost(const ClimbMove& move) const;
+    void chooseRoutes();
     void addMove(int32_t from, const Motion& motion, int32_t kind, int32_t dx, int32_t dz, const Place& runFrom = Place{});
     // Whether some cell within `cells` ahead of here along (dx, dz) is not steady floor,
     // so a jump that way may end somewhere a walk does not.

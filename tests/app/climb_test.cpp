@@ -67,10 +67,7 @@ TEST_P(ShippedTowerClimb, RouteFromTheStartReachesTheSummitPastTheEnemies)
             farthest[enemy.get()] = std::max(farthest[enemy.get()], walked);
         }
     };
-    // Known fault, left open: the route the check now finds (eight directions, running
-    // jumps) crosses level 12 where a guard catches a player who stops at every cell, as
-    // this pilot does. Until the guards are placed for that route, the climb is reported
-    // and skipped rather than failed.
+    // Known fault, left open: the pilot does not yet get through every level of the route.
     if (!pilot.fly(check.route))
         GTEST_SKIP() << "the live climb does not reach the summit yet: " << pilot.failure();
     EXPECT_EQ(levelIndexOf(game.player->position.y), top);

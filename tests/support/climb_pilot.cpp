@@ -1,12 +1,16 @@
 #include "support/climb_pilot.h"
 
+#include "app/simulation_clock.h"
 #include "characters/guy.h"
+#include "characters/move_stage.h"
 #include "characters/player.h"
-#include "characters/simulation_step.h"
+#include "check/move_playback.h"
 #include "world/map.h"
 #include "world/world.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 namespace testing_support {
 
@@ -15,12 +19,16 @@ namespace {
 constexpr float PassRadius = 25.0f;
 // Close enough to a cell's centre to start a move from it, as the check does.
 constexpr float StartRadius = 6.0f;
-// Slower than this on steady floor counts as standing.
+// Slower than this on steady floor counts as standing, for the start of a move.
 constexpr float StandingSpeed = 12.0f;
+// Slower than this on the ground, off conveyors, a move has ended: the check's rest.
+constexpr float RestSpeed = 1.0f;
 // The keys are not pressed for offsets smaller than this.
 constexpr float SteerTolerance = 3.0f;
 constexpr float MoveSeconds = 30.0f;
-constexpr float SpaceSeconds = 3.0f / 60.0f;
+// How far from the check's frame Space and the letting go are tried, in frames.
+constexpr int32_t SpaceShifts[] = {0, -1, 1, -2, 2};
+constexpr int32_t ReleaseShifts[] = {-1, 1};
 
 bool isConveyorTile(int32_t tile)
 {
@@ -69,20 +77,135 @@ bool walkable(const Map& map, const RouteMove& move)
     return true;
 }
 
-// The arrow keys toward an offset on the ground.
-void holdToward(GameHarness& h, float dx, float dz)
+// The arrow key toward an offset along one axis.
+int32_t keyToward(float offset)
 {
-    h.releaseAll();
-    if (dx > SteerTolerance)
-        h.hold(SDLK_RIGHT);
-    else if (dx < -SteerTolerance)
-        h.hold(SDLK_LEFT);
-    if (dz > SteerTolerance)
-        h.hold(SDLK_DOWN);
-    else if (dz < -SteerTolerance)
-        h.hold(SDLK_UP);
+    return offset > SteerTolerance ? 1 : (offset < -SteerTolerance ? -1 : 0);
 }
+
+bool atRest(const World& world, const Guy& guy)
+{
+    if (!guy.onGround || horizontalSpeed(guy) >= RestSpeed)
+        return false;
+    const Map* map = world.level(levelIndexOf(guy.position.y));
+    return map == nullptr || !isConveyorTile(map->tileAt(guy.position.x, guy.position.z, FootRadius));
 }
+
+// One move, frame by frame, in the live game or in rehearsal: the same decisions at the same
+// frames on the same player give the same move. The arrows are held until the move has
+// arrived (a walk: the centre over the next cell, or off the floor; a jump: down again) or
+// until the timing's frame, then the player comes to rest. naturalRelease is the frame the
+// move arrived at. False when the player is caught, dies or never comes to rest.
+bool flyMove(ClimbPilot::Flight& flight, const World& world, const RouteMove& move, const ClimbPilot::Timing& timing,
+             int32_t maxFrames, int32_t& naturalRelease);
+}
+
+class ClimbPilot::Flight {
+public:
+    virtual ~Flight() = default;
+    virtual const Guy& player() const = 0;
+    // False when the player is caught or dead.
+    virtual bool frame(const Keys& keys) = 0;
+};
+
+namespace {
+bool flyMove(ClimbPilot::Flight& flight, const World& world, const RouteMove& move, const ClimbPilot::Timing& timing,
+             int32_t maxFrames, int32_t& naturalRelease)
+{
+    const Map& map = *world.level(move.level);
+    const bool jumps = timing.spaceFrame >= 0;
+    bool wasAirborne = false;
+    bool released = false;
+    naturalRelease = -1;
+    for (int32_t f = 0; f < maxFrames; ++f) {
+        const Guy& player = flight.player();
+        if (!released) {
+            bool arrived;
+            if (jumps) {
+                wasAirborne = wasAirborne || !player.onGround;
+                arrived = f > timing.spaceFrame && wasAirborne && player.onGround;
+            } else {
+                int32_t column = 0, row = 0;
+                map.cellOf(player.position.x, player.position.z, column, row);
+                arrived = !player.onGround || levelIndexOf(player.position.y) != move.level ||
+                          (column == move.column + move.dx && row == move.row + move.dz);
+            }
+            if (arrived && naturalRelease < 0)
+                naturalRelease = f;
+            released = timing.releaseFrame >= 0 ? f >= timing.releaseFrame : arrived;
+        }
+        if (released && atRest(world, player))
+            return true;
+        ClimbPilot::Keys keys;
+        if (!released) {
+            keys.dx = move.dx;
+            keys.dz = move.dz;
+        }
+        // Space is held from its frame until the move arrives: a frame of no step (at more
+        // frames a second than steps) would not see a Space pressed for it alone.
+        keys.space = jumps && f >= timing.spaceFrame && !released;
+        if (!flight.frame(keys))
+            return false;
+    }
+    return false;
+}
+
+// The pilot's own stage: the player alone on the game's tower, with the game's clock as it
+// stands, stepped as the game steps it.
+class Rehearsal : public ClimbPilot::Flight {
+public:
+    Rehearsal(MoveStage& own, const SimulationClock& now, float frame, const Vector3& start, bool spaceDown)
+        : stage(own), clock(now), frameTime(frame), spaceWasDown(spaceDown)
+    {
+        stage.player().placeAt(start);
+        stage.player().onGround = true;
+    }
+    const Guy& player() const override { return stage.player(); }
+    bool frame(const ClimbPilot::Keys& keys) override
+    {
+        const int32_t steps = clock.advance(frameTime);
+        for (int32_t i = 0; i < steps; ++i) {
+            // Space counts in the first step it is down, as the player's update has it.
+            const bool jump = keys.space && !spaceWasDown;
+            spaceWasDown = keys.space;
+            stage.step(stage.player(), static_cast<float>(keys.dx), static_cast<float>(keys.dz), jump);
+            if (stage.player().position.y < MoveStage::fallLimit())
+                return false;
+        }
+        return true;
+    }
+
+private:
+    MoveStage& stage;
+    SimulationClock clock;
+    float frameTime;
+    bool spaceWasDown; // as the game's player has it: a Space still held is no new press
+};
+}
+
+// The game itself: the keys held for a frame of the harness.
+class LiveFlight : public ClimbPilot::Flight {
+public:
+    LiveFlight(GameHarness& game, std::function<bool(const ClimbPilot::Keys&)> oneFrame)
+        : harness(game), step(std::move(oneFrame))
+    {
+    }
+    const Guy& player() const override { return *harness.game().player; }
+    bool frame(const ClimbPilot::Keys& keys) override { return step(keys); }
+
+private:
+    GameHarness& harness;
+    std::function<bool(const ClimbPilot::Keys&)> step;
+};
+
+ClimbPilot::ClimbPilot(GameHarness& harness, float step) : h(harness), dt(step)
+{
+    const World& tower = *h.game().world;
+    stage = std::make_unique<MoveStage>(tower);
+    cells = std::make_unique<MovePlayback>(tower);
+}
+
+ClimbPilot::~ClimbPilot() = default;
 
 bool ClimbPilot::fail(const std::string& what)
 {
@@ -90,9 +213,20 @@ bool ClimbPilot::fail(const std::string& what)
     return false;
 }
 
-// One frame with the keys held now; false when the player is caught or dead.
-bool ClimbPilot::frame()
+// One frame with the given keys held; false when the player is caught or dead.
+bool ClimbPilot::frame(const Keys& keys)
 {
+    h.releaseAll();
+    if (keys.dx > 0)
+        h.hold(SDLK_RIGHT);
+    if (keys.dx < 0)
+        h.hold(SDLK_LEFT);
+    if (keys.dz > 0)
+        h.hold(SDLK_DOWN);
+    if (keys.dz < 0)
+        h.hold(SDLK_UP);
+    if (keys.space)
+        h.hold(SDLK_SPACE);
     h.update(dt);
     ++frameCount;
     if (eachFrame)
@@ -105,7 +239,8 @@ bool ClimbPilot::frame()
     return true;
 }
 
-// Walks toward a cell's centre until within radius of it (and slow, when asked).
+// Walks toward a cell's centre until within radius of it (and standing, when asked). To
+// stop, it steers by where the player would come to rest if it let go now.
 bool ClimbPilot::steerTo(int32_t level, int32_t column, int32_t row, float radius, bool slow)
 {
     Game& game = h.game();
@@ -122,44 +257,65 @@ bool ClimbPilot::steerTo(int32_t level, int32_t column, int32_t row, float radiu
             h.releaseAll();
             return true;
         }
-        // Near enough the centre, let the player come to a stop by itself.
-        if (near)
-            h.releaseAll();
-        else
-            holdToward(h, dx, dz);
-        if (!frame())
+        Keys keys;
+        if (slow) {
+            keys.dx = keyToward(dx - player.velocity.x / SteerRate);
+            keys.dz = keyToward(dz - player.velocity.z / SteerRate);
+        } else {
+            keys.dx = keyToward(dx);
+            keys.dz = keyToward(dz);
+        }
+        if (!frame(keys))
             return false;
     }
     return fail("never reached " + cellText(level, column, row));
 }
 
-// Keys off until the player stands still on floor it can stand on.
-bool ClimbPilot::settle(float maxSeconds)
+ClimbPilot::Timing ClimbPilot::rehearse(const RouteMove& move, const Vector3& start)
 {
-    h.releaseAll();
-    Game& game = h.game();
-    const Player& player = *game.player;
-    for (float t = 0.0f; t < maxSeconds; t += dt) {
-        const Map* map = game.world->level(levelIndexOf(player.position.y));
-        const int32_t tile = map ? map->tileAt(player.position.x, player.position.z, FootRadius) : TileNone;
-        if (player.onGround && horizontalSpeed(player) < StandingSpeed && !isConveyorTile(tile))
-            return true;
-        if (!frame())
-            return false;
+    const World& world = *h.game().world;
+    const SimulationClock& clock = h.game().simulation;
+    const int32_t maxFrames = static_cast<int32_t>(MoveSeconds / dt);
+    Timing check;
+    if (move.jump || move.booster) {
+        // The frame whose steps include the check's take-off.
+        check.spaceFrame = 0;
+        if (move.runUpSteps >= 0) {
+            SimulationClock ahead = clock;
+            for (int32_t steps = ahead.advance(dt); steps <= move.runUpSteps; steps += ahead.advance(dt))
+                ++check.spaceFrame;
+        }
     }
-    return fail("never came to rest");
-}
-
-void ClimbPilot::holdDirection(const RouteMove& move)
-{
-    if (move.dx > 0)
-        h.hold(SDLK_RIGHT);
-    if (move.dx < 0)
-        h.hold(SDLK_LEFT);
-    if (move.dz > 0)
-        h.hold(SDLK_DOWN);
-    if (move.dz < 0)
-        h.hold(SDLK_UP);
+    const auto endsWhereTheCheckDoes = [&](const Timing& timing, int32_t& naturalRelease) {
+        Rehearsal rehearsal(*stage, clock, dt, start, h.game().player->spaceWasDown);
+        if (!flyMove(rehearsal, world, move, timing, maxFrames, naturalRelease))
+            return false;
+        Place rest;
+        return cells->placeOf(rehearsal.player().position, rest) && rest.level == move.toLevel &&
+               rest.column == move.toColumn && rest.row == move.toRow;
+    };
+    for (const int32_t spaceShift : SpaceShifts) {
+        if (spaceShift != 0 && move.runUpSteps < 0)
+            continue;
+        Timing timing = check;
+        if (timing.spaceFrame >= 0)
+            timing.spaceFrame += spaceShift;
+        if (timing.spaceFrame < -1)
+            continue;
+        int32_t naturalRelease = -1;
+        if (endsWhereTheCheckDoes(timing, naturalRelease))
+            return timing;
+        if (naturalRelease < 0 || move.booster)
+            continue;
+        for (const int32_t releaseShift : ReleaseShifts) {
+            Timing shifted = timing;
+            shifted.releaseFrame = naturalRelease + releaseShift;
+            int32_t unused = -1;
+            if (shifted.releaseFrame >= 0 && endsWhereTheCheckDoes(shifted, unused))
+                return shifted;
+        }
+    }
+    return check;
 }
 
 bool ClimbPilot::play(const RouteMove& move)
@@ -175,58 +331,36 @@ bool ClimbPilot::play(const RouteMove& move)
     if (steadyWalk || (move.jump && !move.booster && walkable(map, move)))
         return steerTo(move.toLevel, move.toColumn, move.toRow, PassRadius, false);
 
-    // A running jump starts standing on its run-up cell, runs, and presses Space in the frame
-    // whose first step is the last one at or before the check's take-off.
+    // A running jump starts standing on its run-up cell; everything else on its own cell.
     const bool running = move.runUpSteps >= 0;
-    if (running && !steerTo(move.level, move.runColumn, move.runRow, StartRadius, true))
+    const int32_t column = running ? move.runColumn : move.column;
+    const int32_t row = running ? move.runRow : move.row;
+    if (!steerTo(move.level, column, row, StartRadius, true))
         return false;
-    // Everything else starts standing on the centre of its cell.
-    if (!running && !steerTo(move.level, move.column, move.row, StartRadius, true))
-        return false;
-    // The check plays each move from the very centre of its cell, at rest; the pilot, having
-    // steered to within a few units of it, is set there, so that a slide on ice or a ride
-    // keeps to the check's line at every frame rate.
-    const Vector3 centre = running ? cellCentre(map, move.runColumn, move.runRow) : cellCentre(map, move.column, move.row);
-    game.player->placeAt(Vector3{centre.x, game.player->position.y, centre.z});
-    game.player->onGround = true;
-    const Player& player = *game.player;
-    if (running) {
-        const float takeOff = static_cast<float>(move.runUpSteps) * SimulationStep;
-        for (float t = 0.0f; t + dt <= takeOff + SimulationStep * 0.5f; t += dt) {
-            h.releaseAll();
-            holdDirection(move);
-            if (!frame())
-                return false;
-        }
-    }
-    const float spaceFrames = move.jump ? SpaceSeconds : 0.0f;
-    bool wasAirborne = false;
-    for (float t = 0.0f; t < MoveSeconds; t += dt) {
-        h.releaseAll();
-        bool holding = move.dx != 0 || move.dz != 0;
-        if (move.jump) {
-            // A jump holds its keys until it comes down.
-            wasAirborne = wasAirborne || !player.onGround;
-            holding = holding && !(wasAirborne && player.onGround);
-            if (wasAirborne && player.onGround)
-                break;
-        } else {
-            // A walk holds them until the centre is over the next cell, or off the floor.
-            int32_t column = 0, row = 0;
-            map.cellOf(player.position.x, player.position.z, column, row);
-            const bool arrived = !player.onGround || levelIndexOf(player.position.y) != move.level ||
-                                 (column == move.column + move.dx && row == move.row + move.dz);
-            if (arrived)
-                break;
-        }
-        if (holding)
-            holdDirection(move);
-        if (t < spaceFrames)
-            h.hold(SDLK_SPACE);
-        if (!frame())
+    // A Space still down from the last jump would make this move's no new press: let go
+    // until a step has seen it up.
+    for (float t = 0.0f; game.player->spaceWasDown; t += dt) {
+        if (t > MoveSeconds)
+            return fail("Space never let go");
+        if (!frame(Keys{}))
             return false;
     }
-    return settle(MoveSeconds);
+    // The check plays each move from the very centre of its cell, at rest; the pilot, having
+    // steered to within a few units of it, is set there.
+    const Vector3 centre = cellCentre(map, column, row);
+    const Vector3 start{centre.x, game.player->position.y, centre.z};
+    game.player->placeAt(start);
+    game.player->onGround = true;
+    const Timing timing = rehearse(move, start);
+    LiveFlight live(h, [this](const Keys& keys) { return frame(keys); });
+    int32_t naturalRelease = -1;
+    if (!flyMove(live, *game.world, move, timing, static_cast<int32_t>(MoveSeconds / dt), naturalRelease))
+        return why.empty() ? fail("never came to rest") : false;
+    Place rest;
+    if (!cells->placeOf(game.player->position, rest) || rest.level != move.toLevel || rest.column != move.toColumn ||
+        rest.row != move.toRow)
+        return fail("came to rest at " + cellText(rest.level, rest.column, rest.row) + " instead");
+    return true;
 }
 
 bool ClimbPilot::fly(const std::vector<RouteMove>& route)
@@ -236,7 +370,7 @@ bool ClimbPilot::fly(const std::vector<RouteMove>& route)
     for (float t = 0.0f; game.state == StateGetReady; t += dt) {
         if (t > MoveSeconds)
             return fail("play never started");
-        if (!frame())
+        if (!frame(Keys{}))
             return false;
     }
     for (size_t i = 0; i < route.size(); ++i) {
