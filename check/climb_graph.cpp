@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <queue>
+#include <set>
 #include <utility>
 #include <exception>
 #include <mutex>
@@ -32,6 +33,13 @@ constexpr int32_t StepCost = 1;
 constexpr int32_t StopCost = 8;
 // A magnet halves the pace: a step onto one costs two.
 constexpr int32_t MagnetStepCost = 2;
+// A player's keys count once a frame, so at 30 frames a second they go down and up as much
+// as this many steps from where the check has them. A move that ends elsewhere when they
+// do is taken only where nothing else leads on.
+constexpr int32_t TimingSlackSteps = 3;
+constexpr int32_t TimingSensitiveCost = 1000;
+// The route is chosen again at most this many times as moves on it turn out sensitive.
+constexpr int32_t MaxRouteRounds = 50;
 }
 
 ClimbGraph::ClimbGraph(MoveWorkers& all) : workers(all), playback(all.first()) {}
@@ -323,22 +331,100 @@ void ClimbGraph::takeInNode(size_t i, const std::vector<PlannedMove>& planned)
         takeIn(node, planned);
 }
 
-int32_t ClimbGraph::moveCost(const ClimbMove& move) const
+bool ClimbGraph::isStep(const ClimbMove& move) const
 {
     const Place& last = move.path.back();
-    const int32_t tile = tileOf(*playback.mapOf(last.level), last.column, last.row);
-    const bool step = !move.jump && !move.booster && move.path.size() == 2 &&
-                      nodes[static_cast<size_t>(move.to)].place == last && isSteady(tile);
-    if (!step)
-        return StopCost + static_cast<int32_t>(move.path.size());
-    return tile == TileMagnet ? MagnetStepCost : StepCost;
+    return !move.jump && !move.booster && move.path.size() == 2 && nodes[static_cast<size_t>(move.to)].place == last &&
+           isSteady(tileOf(*playback.mapOf(last.level), last.column, last.row));
+}
+
+int32_t ClimbGraph::moveCost(const ClimbMove& move, bool sensitive) const
+{
+    if (!isStep(move))
+        return StopCost + static_cast<int32_t>(move.path.size()) + (sensitive ? TimingSensitiveCost : 0);
+    const Place& last = move.path.back();
+    return tileOf(*playback.mapOf(last.level), last.column, last.row) == TileMagnet ? MagnetStepCost : StepCost;
+}
+
+// Played again with the keys let go (or Space pressed, for a running jump) up to a few
+// steps either side of the check's own step: a move that ends in the same place every time
+// can be played at any frame rate. Steps and boosters' jumps need no keys timed.
+bool ClimbGraph::sensitiveToTiming(int32_t from, const ClimbMove& move)
+{
+    if (move.booster || isStep(move))
+        return false;
+    const Place here = nodes[static_cast<size_t>(from)].place;
+    const Place& there = nodes[static_cast<size_t>(move.to)].place;
+    const Map& map = *playback.mapOf(here.level);
+    const auto endsThere = [&](const Motion& motion) {
+        Place rest;
+        return motion.end == MotionRest && playback.placeOf(motion.position, rest) && rest == there;
+    };
+    if (move.runUpSteps >= 0) {
+        const Vector3 start = centreOf(map, move.runFrom.column, move.runFrom.row);
+        for (int32_t shift = -TimingSlackSteps; shift <= TimingSlackSteps; ++shift) {
+            if (shift != 0 && move.runUpSteps + shift >= 0 &&
+                !endsThere(playback.runningJump(start, static_cast<float>(move.dx), static_cast<float>(move.dz),
+                                                move.runUpSteps + shift)))
+                return true;
+        }
+        return false;
+    }
+    Steering steering;
+    steering.moveX = static_cast<float>(move.dx);
+    steering.moveZ = static_cast<float>(move.dz);
+    steering.jump = move.jump;
+    steering.holdThroughAir = move.jump;
+    steering.hasTarget = !move.jump;
+    steering.target = Place{here.level, here.column + move.dx, here.row + move.dz};
+    const Vector3 centre = centreOf(map, here.column, here.row);
+    const int32_t released = playback.play(centre, true, steering).releasedAt;
+    if (released < 0)
+        return false;
+    for (int32_t shift = -TimingSlackSteps; shift <= TimingSlackSteps; ++shift) {
+        steering.releaseStep = released + shift;
+        if (shift != 0 && steering.releaseStep >= 0 && !endsThere(playback.play(centre, true, steering)))
+            return true;
+    }
+    return false;
 }
 
 // The cheapest way to every place, by Dijkstra's rule; of equal ways, the one through the
-// place found first.
+// place found first. Then the moves of the route to the top are played with their keys a
+// little early and late, and the way is chosen again round any that ends elsewhere.
 void ClimbGraph::chooseRoutes()
 {
+    std::set<std::pair<int32_t, int32_t>> weighed;   // node and move already played so
+    std::set<std::pair<int32_t, int32_t>> sensitive; // and of those, the sensitive ones
+    for (int32_t round = 0; round < MaxRouteRounds; ++round) {
+        cheapestWays(sensitive);
+        bool changed = false;
+        for (int32_t n = goalNode; n >= 0 && nodes[static_cast<size_t>(n)].parent >= 0;
+             n = nodes[static_cast<size_t>(n)].parent) {
+            const ClimbNode& node = nodes[static_cast<size_t>(n)];
+            const std::pair<int32_t, int32_t> key{node.parent, node.parentMove};
+            if (!weighed.insert(key).second)
+                continue;
+            const ClimbMove& move =
+                nodes[static_cast<size_t>(node.parent)].moves[static_cast<size_t>(node.parentMove)];
+            if (sensitiveToTiming(node.parent, move)) {
+                sensitive.insert(key);
+                changed = true;
+            }
+        }
+        if (!changed)
+            return;
+    }
+}
+
+void ClimbGraph::cheapestWays(const std::set<std::pair<int32_t, int32_t>>& sensitive)
+{
     constexpr int64_t Unreached = -1;
+    for (ClimbNode& node : nodes) {
+        node.parent = -1;
+        node.parentMove = -1;
+    }
+    goalNode = -1;
     std::vector<int64_t> cost(nodes.size(), Unreached);
     using Open = std::pair<int64_t, int32_t>; // cost so far, node
     std::priority_queue<Open, std::vector<Open>, std::greater<Open>> open;
@@ -352,13 +438,14 @@ void ClimbGraph::chooseRoutes()
         const std::vector<ClimbMove>& moves = nodes[static_cast<size_t>(node)].moves;
         for (size_t m = 0; m < moves.size(); ++m) {
             const int32_t to = moves[m].to;
-            const int64_t next = sofar + moveCost(moves[m]);
+            const auto index = static_cast<int32_t>(m);
+            const int64_t next = sofar + moveCost(moves[m], sensitive.count({node, index}) != 0);
             int64_t& best = cost[static_cast<size_t>(to)];
             if (to == startNode || (best != Unreached && best <= next))
                 continue;
             best = next;
             nodes[static_cast<size_t>(to)].parent = node;
-            nodes[static_cast<size_t>(to)].parentMove = static_cast<int32_t>(m);
+            nodes[static_cast<size_t>(to)].parentMove = index;
             open.push({next, to});
         }
     }

@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 // One move from a place where the player rests to the next.
@@ -85,8 +86,13 @@ private:
                           std::vector<PlannedMove>& planned) const;
     void takeIn(int32_t node, const std::vector<PlannedMove>& planned);
     void takeInNode(size_t node, const std::vector<PlannedMove>& planned);
-    int32_t moveCost(const ClimbMove& move) const;
+    bool isStep(const ClimbMove& move) const;
+    int32_t moveCost(const ClimbMove& move, bool sensitive) const;
+    // Whether the move ends elsewhere with its keys a few steps early or late.
+    bool sensitiveToTiming(int32_t from, const ClimbMove& move);
     void chooseRoutes();
+    // The cheapest way to every place; moves (node, move index) in `sensitive` cost extra.
+    void cheapestWays(const std::set<std::pair<int32_t, int32_t>>& sensitive);
     void addMove(int32_t from, const Motion& motion, int32_t kind, int32_t dx, int32_t dz, const Place& runFrom = Place{});
     // Whether some cell within `cells` ahead of here along (dx, dz) is not steady floor,
     // so a jump that way may end somewhere a walk does not.

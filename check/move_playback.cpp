@@ -184,7 +184,6 @@ Motion MovePlayback::play(const Vector3& from, bool standing, const Steering& st
     return playOn(steering, Motion{});
 }
 
-long long gCount[4][3] = {};
 Motion MovePlayback::playOn(const Steering& steering, Motion motion)
 {
     Player& player = stage.player();
@@ -192,7 +191,10 @@ Motion MovePlayback::playOn(const Steering& steering, Motion motion)
     const int32_t holdSteps = stepsFor(WalkHoldSeconds);
     const int32_t allSteps = holdSteps + stepsFor(SettleSeconds);
     for (int32_t i = 0; i < allSteps; ++i) {
-        if (holding && steering.holdThroughAir) {
+        const bool held = holding;
+        if (holding && steering.releaseStep >= 0) {
+            holding = i < steering.releaseStep;
+        } else if (holding && steering.holdThroughAir) {
             holding = !motion.landed && i < holdSteps;
         } else if (holding) {
             bool arrived = !player.onGround || i >= holdSteps;
@@ -205,6 +207,8 @@ Motion MovePlayback::playOn(const Steering& steering, Motion motion)
             }
             holding = !arrived;
         }
+        if (held && !holding)
+            motion.releasedAt = i;
         const bool wasOnGround = player.onGround;
         stage.step(player, holding ? steering.moveX : 0.0f, holding ? steering.moveZ : 0.0f,
                    steering.jump && i == 0);
@@ -278,6 +282,23 @@ std::vector<Motion> MovePlayback::runningJumps(const Vector3& from, float moveX,
         jumps.push_back(std::move(played));
     }
     return jumps;
+}
+
+Motion MovePlayback::runningJump(const Vector3& from, float moveX, float moveZ, int32_t runUpSteps)
+{
+    Player& player = stage.player();
+    player.placeAt(from);
+    player.onGround = true;
+    for (int32_t i = 0; i < runUpSteps && player.onGround; ++i)
+        stage.step(player, moveX, moveZ, false);
+    Steering jump;
+    jump.moveX = moveX;
+    jump.moveZ = moveZ;
+    jump.jump = true;
+    jump.holdThroughAir = true;
+    Motion played = playOn(jump, Motion{});
+    played.runUpSteps = runUpSteps;
+    return played;
 }
 
 float MovePlayback::catchTime(const Vector3& enemyAt, const Vector3& playerAt, float seconds)

@@ -45,6 +45,7 @@ struct Motion {
     Vector3 landing;         // where it first did
     std::vector<Place> path; // the cells it crossed on the ground, in order
     int32_t runUpSteps = -1; // a running jump: the steps run before Space
+    int32_t releasedAt = -1; // the step the keys were let go at (-1: none were held)
 };
 
 // What a played-out move holds and presses.
@@ -55,6 +56,7 @@ struct Steering {
     bool hasTarget = false; // hold the keys until the centre is over this cell's floor
     Place target;
     bool holdThroughAir = false; // a jump: hold the keys until it comes down again
+    int32_t releaseStep = -1;    // let go at this step instead, as a frame early or late would
 };
 
 // Plays the player's and the enemies' moves out with the game's own physics, in steps of
@@ -79,6 +81,9 @@ public:
     // apart before it while its centre is over lastCell or just beyond it; each jump holds
     // the direction until it lands. One motion per jump, its path starting with the run-up.
     std::vector<Motion> runningJumps(const Vector3& from, float moveX, float moveZ, const Place& lastCell);
+    // One running jump from rest at `from`: Space after runUpSteps steps of the run, the
+    // direction held until it lands.
+    Motion runningJump(const Vector3& from, float moveX, float moveZ, int32_t runUpSteps);
 
     // The seconds an enemy placed at enemyAt (as a level load places it) takes to catch a
     // player standing still at playerAt, or a negative number when it has not caught it

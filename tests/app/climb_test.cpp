@@ -67,9 +67,7 @@ TEST_P(ShippedTowerClimb, RouteFromTheStartReachesTheSummitPastTheEnemies)
             farthest[enemy.get()] = std::max(farthest[enemy.get()], walked);
         }
     };
-    // Known fault, left open: the pilot does not yet get through every level of the route.
-    if (!pilot.fly(check.route))
-        GTEST_SKIP() << "the live climb does not reach the summit yet: " << pilot.failure();
+    ASSERT_TRUE(pilot.fly(check.route)) << pilot.failure();
     EXPECT_EQ(levelIndexOf(game.player->position.y), top);
     EXPECT_EQ(game.state, StateSummit);
     EXPECT_TRUE(game.summit->timer().stopped());

@@ -26,6 +26,8 @@ constexpr float RestSpeed = 1.0f;
 // The keys are not pressed for offsets smaller than this.
 constexpr float SteerTolerance = 3.0f;
 constexpr float MoveSeconds = 30.0f;
+// The check holds a walk's keys at most this long (a walk onto a conveyor rides on).
+constexpr float WalkHoldSeconds = 2.0f;
 // How far from the check's frame Space and the letting go are tried, in frames.
 constexpr int32_t SpaceShifts[] = {0, -1, 1, -2, 2};
 constexpr int32_t ReleaseShifts[] = {-1, 1};
@@ -97,7 +99,7 @@ bool atRest(const World& world, const Guy& guy)
 // until the timing's frame, then the player comes to rest. naturalRelease is the frame the
 // move arrived at. False when the player is caught, dies or never comes to rest.
 bool flyMove(ClimbPilot::Flight& flight, const World& world, const RouteMove& move, const ClimbPilot::Timing& timing,
-             int32_t maxFrames, int32_t& naturalRelease);
+             int32_t maxFrames, float frameTime, int32_t& naturalRelease);
 }
 
 class ClimbPilot::Flight {
@@ -110,7 +112,7 @@ public:
 
 namespace {
 bool flyMove(ClimbPilot::Flight& flight, const World& world, const RouteMove& move, const ClimbPilot::Timing& timing,
-             int32_t maxFrames, int32_t& naturalRelease)
+             int32_t maxFrames, float frameTime, int32_t& naturalRelease)
 {
     const Map& map = *world.level(move.level);
     const bool jumps = timing.spaceFrame >= 0;
@@ -128,7 +130,9 @@ bool flyMove(ClimbPilot::Flight& flight, const World& world, const RouteMove& mo
                 int32_t column = 0, row = 0;
                 map.cellOf(player.position.x, player.position.z, column, row);
                 arrived = !player.onGround || levelIndexOf(player.position.y) != move.level ||
-                          (column == move.column + move.dx && row == move.row + move.dz);
+                          (column == move.column + move.dx && row == move.row + move.dz &&
+                           map.contains(column, row, LayerTiles) && map.getCell(column, row, LayerTiles) > TileNone) ||
+                          static_cast<float>(f) * frameTime >= WalkHoldSeconds;
             }
             if (arrived && naturalRelease < 0)
                 naturalRelease = f;
@@ -258,7 +262,9 @@ bool ClimbPilot::steerTo(int32_t level, int32_t column, int32_t row, float radiu
             return true;
         }
         Keys keys;
-        if (slow) {
+        if (near) {
+            // Let the player come to a stop by itself.
+        } else if (slow) {
             keys.dx = keyToward(dx - player.velocity.x / SteerRate);
             keys.dz = keyToward(dz - player.velocity.z / SteerRate);
         } else {
@@ -288,7 +294,7 @@ ClimbPilot::Timing ClimbPilot::rehearse(const RouteMove& move, const Vector3& st
     }
     const auto endsWhereTheCheckDoes = [&](const Timing& timing, int32_t& naturalRelease) {
         Rehearsal rehearsal(*stage, clock, dt, start, h.game().player->spaceWasDown);
-        if (!flyMove(rehearsal, world, move, timing, maxFrames, naturalRelease))
+        if (!flyMove(rehearsal, world, move, timing, maxFrames, dt, naturalRelease))
             return false;
         Place rest;
         return cells->placeOf(rehearsal.player().position, rest) && rest.level == move.toLevel &&
@@ -354,7 +360,7 @@ bool ClimbPilot::play(const RouteMove& move)
     const Timing timing = rehearse(move, start);
     LiveFlight live(h, [this](const Keys& keys) { return frame(keys); });
     int32_t naturalRelease = -1;
-    if (!flyMove(live, *game.world, move, timing, static_cast<int32_t>(MoveSeconds / dt), naturalRelease))
+    if (!flyMove(live, *game.world, move, timing, static_cast<int32_t>(MoveSeconds / dt), dt, naturalRelease))
         return why.empty() ? fail("never came to rest") : false;
     Place rest;
     if (!cells->placeOf(game.player->position, rest) || rest.level != move.toLevel || rest.column != move.toColumn ||
