@@ -3,15 +3,14 @@
 // as empty, and a file that may not be written keeps nothing without stopping the game.
 
 #include "climb/climb_records.h"
+#include "support/as_user.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -22,13 +21,16 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
 
 namespace fs = std::filesystem;
+using testing_support::runTestsAsUnprivilegedUser;
+using testing_support::UserRun;
 
 namespace {
 const std::string Tower = "0123456789abcdef";
 const std::string OtherTower = "fedcba9876543210";
+// The run as nobody is a handful of file operations; past this it hangs.
+constexpr int TimeoutSeconds = 60;
 
 // A fresh folder under /tmp that every user can enter, removed afterwards.
 class Folder {
@@ -195,27 +197,14 @@ TEST(ClimbRecords, AReadOnlyFileKeepsNoRecordAndTheGameGoesOn)
     ASSERT_EQ(::chown(file.c_str(), nobody->pw_uid, nogroup->gr_gid), 0);
     ASSERT_EQ(::chown(dir.path.c_str(), nobody->pw_uid, nogroup->gr_gid), 0);
 
-    // This program again, as nobody, running the disabled test above.
-    const std::string self = fs::read_symlink("/proc/self/exe").string();
-    const std::string output = dir.file("as-user.txt");
-    std::vector<std::string> args = {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups",
-                                     "env", "VERTIGON_RECORDS_FILE=" + file, self,
-                                     "--gtest_also_run_disabled_tests", "--gtest_filter=ClimbRecordsAsUser.*"};
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    pid_t child = 0;
-    ASSERT_EQ(posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << read(output);
-    EXPECT_NE(read(output).find("[  PASSED  ] 1 test"), std::string::npos) << read(output);
+    // This program again, as nobody, running the disabled test above: a copy, run from a
+    // folder that user can enter wherever the build tree lies.
+    const UserRun run = runTestsAsUnprivilegedUser("ClimbRecordsAsUser.*", {"VERTIGON_RECORDS_FILE=" + file},
+                                                   dir.path, TimeoutSeconds);
+    if (!run.skipped.empty())
+        GTEST_SKIP() << run.skipped;
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;
     EXPECT_EQ(read(file), before);
 }
 

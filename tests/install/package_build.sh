@@ -166,10 +166,12 @@ for needed in --tower --reset-tower records.txt recovery/ /usr/share/games/verti
 done
 
 log "hardening and debug symbols"
-# Every compile carries Debian's flags (the build log shows each command).
-compiles=$(grep -cE ' -c [^ ]+\.cpp$' "$notes/package.txt" || true)
+# Every compile carries Debian's flags (the build log shows each command; a source path
+# with a space in it is quoted).
+compile_line=' -c ("[^"]*\.cpp"|[^ "]+\.cpp)$'
+compiles=$(grep -cE "$compile_line" "$notes/package.txt" || true)
 [ "$compiles" -gt 0 ] || fail "the build log shows no compile commands (see $notes/package.txt)"
-unhardened=$(grep -E ' -c [^ ]+\.cpp$' "$notes/package.txt" | grep -vE -- '-fstack-protector-strong.*-D_FORTIFY_SOURCE=2' || true)
+unhardened=$(grep -E "$compile_line" "$notes/package.txt" | grep -vE -- '-fstack-protector-strong.*-D_FORTIFY_SOURCE=2' || true)
 [ -z "$unhardened" ] || fail "compiled without Debian's hardening flags: $unhardened"
 # (Each tool's output is read whole: a grep that stops early would fail the pipeline.)
 [[ "$(readelf -W --dyn-syms "$unpacked/usr/libexec/vertigon/vertigon")" == *__stack_chk_fail* ]] ||
