@@ -32,26 +32,9 @@ constexpr float WalkHoldSeconds = 2.0f;
 constexpr int32_t SpaceShifts[] = {0, -1, 1, -2, 2};
 constexpr int32_t ReleaseShifts[] = {-1, 1};
 
-bool isConveyorTile(int32_t tile)
-{
-    return tile >= TileUp && tile <= TileRight;
-}
-
-bool isSteadyTile(int32_t tile)
-{
-    return tile > TileNone && tile != TileIce && !isConveyorTile(tile);
-}
-
 float horizontalSpeed(const Guy& guy)
 {
     return std::sqrt(guy.velocity.x * guy.velocity.x + guy.velocity.z * guy.velocity.z);
-}
-
-Vector3 cellCentre(const Map& map, int32_t column, int32_t row)
-{
-    return Vector3{static_cast<float>((column - map.width * 0.5) * map.cellWidth),
-                   static_cast<float>(FloorHeight * map.levelIndex),
-                   static_cast<float>((row - map.depth * 0.5) * map.cellDepth)};
 }
 
 std::string cellText(int32_t level, int32_t column, int32_t row)
@@ -69,7 +52,7 @@ bool walkable(const Map& map, const RouteMove& move)
     while (column != move.toColumn || row != move.toRow) {
         column += move.dx;
         row += move.dz;
-        if (!map.contains(column, row, LayerTiles) || !isSteadyTile(map.getCell(column, row, LayerTiles)))
+        if (!map.contains(column, row, LayerTiles) || !isSteady(map.getCell(column, row, LayerTiles)))
             return false;
         const bool past = (move.dx != 0 && (column - move.toColumn) * move.dx > 0) ||
                           (move.dz != 0 && (row - move.toRow) * move.dz > 0);
@@ -90,7 +73,7 @@ bool atRest(const World& world, const Guy& guy)
     if (!guy.onGround || horizontalSpeed(guy) >= RestSpeed)
         return false;
     const Map* map = world.level(levelIndexOf(guy.position.y));
-    return map == nullptr || !isConveyorTile(map->tileAt(guy.position.x, guy.position.z, FootRadius));
+    return map == nullptr || !isConveyor(map->tileAt(guy.position.x, guy.position.z, FootRadius));
 }
 
 // One move, frame by frame, in the live game or in rehearsal: the same decisions at the same
@@ -251,7 +234,7 @@ bool ClimbPilot::steerTo(int32_t level, int32_t column, int32_t row, float radiu
     const Map* map = game.world->level(level);
     if (map == nullptr)
         return fail("no level " + std::to_string(level));
-    const Vector3 goal = cellCentre(*map, column, row);
+    const Vector3 goal = centreOf(*map, column, row);
     const Player& player = *game.player;
     for (float t = 0.0f; t < MoveSeconds; t += dt) {
         const float dx = goal.x - player.position.x;
@@ -333,7 +316,7 @@ bool ClimbPilot::play(const RouteMove& move)
                                : TileNone;
     const bool steadyWalk = !move.jump && !move.booster && move.toLevel == move.level &&
                             move.toColumn == move.column + move.dx && move.toRow == move.row + move.dz &&
-                            isSteadyTile(toTile);
+                            isSteady(toTile);
     if (steadyWalk || (move.jump && !move.booster && walkable(map, move)))
         return steerTo(move.toLevel, move.toColumn, move.toRow, PassRadius, false);
 
@@ -353,7 +336,7 @@ bool ClimbPilot::play(const RouteMove& move)
     }
     // The check plays each move from the very centre of its cell, at rest; the pilot, having
     // steered to within a few units of it, is set there.
-    const Vector3 centre = cellCentre(map, column, row);
+    const Vector3 centre = centreOf(map, column, row);
     const Vector3 start{centre.x, game.player->position.y, centre.z};
     game.player->placeAt(start);
     game.player->onGround = true;
