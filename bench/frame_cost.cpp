@@ -205,6 +205,7 @@ struct Saving {
 const Saving Savings[] = {
     {"cull", &RenderOptions::cullHidden},
     {"covered", &RenderOptions::skipCoveredLevels},
+    {"roofs", &RenderOptions::skipCellsUnderRoofs},
 };
 
 const Saving* savingNamed(const std::string& name)

@@ -5,4 +5,5 @@
 struct RenderOptions {
     bool cullHidden = true; // what lies wholly outside the view is not handed to OpenGL
     bool skipCoveredLevels = true; // a level below the eye that the levels above it cover wholly is not drawn
+    bool skipCellsUnderRoofs = true; // a cell below the eye seen only through a tile of a level above is not drawn
 };

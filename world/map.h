@@ -110,8 +110,9 @@ public:
 
     void render(RenderContext* ctx) override;
     // The same drawing, in the same order, without the cells whose meshes lie wholly
-    // outside volume, given in the level's own coordinates (its floor at y = 0).
-    void renderVisible(RenderContext* ctx, const ViewVolume& volume);
+    // outside volume, given in the level's own coordinates (its floor at y = 0), nor those
+    // marked in hidden (one entry a cell, x fastest). Either may be null.
+    void renderVisible(RenderContext* ctx, const ViewVolume* volume, const std::vector<uint8_t>* hidden = nullptr);
     // The box that holds every mesh the level can draw, the editor's preview included,
     // in the level's own coordinates; empty when the level has no cells.
     Box bounds() const;
@@ -162,6 +163,13 @@ private:
     std::vector<int32_t> fileCells; // the grid as the file holds it
     int64_t cellsUnlikeFile = 0;     // cells that differ from fileCells
 };
+
+// The code a cell of a layer is drawn with: on the level the editor is editing, its cursor
+// cell previews the code a click would paint.
+int32_t drawnCode(const Map& map, int32_t x, int32_t z, int32_t layer, bool editing);
+// True for the level the editor is editing now: only it previews its cursor, and another
+// level keeps the cursor it had when it was last edited.
+bool showsCursor(const Map& map);
 
 // The box that holds every mesh of the list, each in its own space: around a cell centre,
 // what any of them drawn there can cover. Empty for a list without vertices.

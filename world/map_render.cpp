@@ -27,9 +27,10 @@ Box centresBetween(const Map& map, int32_t x0, int32_t z0, int32_t x1, int32_t z
 // Draws every cell of one layer with the mesh of its code at the cell centre, column by
 // column. In the editor the cursor cell previews the code a click would paint. Given a
 // volume, a column whose meshes would all lie outside it is passed over, and in a column
-// that straddles it so is each cell whose own mesh would.
+// that straddles it so is each cell whose own mesh would. Given marks of hidden cells (one
+// a cell, x fastest), a marked cell is passed over too.
 void renderLayer(const Map& map, int32_t layer, const Map::MeshList& meshes, bool editing, const ViewVolume* volume,
-                 RenderContext* ctx)
+                 const std::vector<uint8_t>* hidden, RenderContext* ctx)
 {
     const auto meshCount = static_cast<int32_t>(meshes.size());
     const Box layerBounds = volume != nullptr ? meshesBounds(meshes) : Box{};
@@ -41,10 +42,11 @@ void renderLayer(const Map& map, int32_t layer, const Map::MeshList& meshes, boo
                 continue;
         }
         for (int32_t z = 0; z < map.depth; ++z) {
-            int32_t code = map.getCell(x, z, layer);
-            if (editing && map.cursorLayer == layer && x == map.cursorX && z == map.cursorZ)
-                code = map.cursorCode;
+            const int32_t code = drawnCode(map, x, z, layer, editing);
             if (code <= 0 || code > meshCount)
+                continue;
+            const size_t cell = static_cast<size_t>(z) * static_cast<size_t>(map.width) + static_cast<size_t>(x);
+            if (hidden != nullptr && (*hidden)[cell] != 0)
                 continue;
             Mesh& mesh = *meshes[static_cast<size_t>(code - 1)];
             const Vector3 centre = cellCentre(map, x, z);
@@ -58,18 +60,28 @@ void renderLayer(const Map& map, int32_t layer, const Map::MeshList& meshes, boo
     }
 }
 
-// Both layers, tiles first; volume null draws every cell.
-void renderLayers(Map& map, const ViewVolume* volume, RenderContext* ctx)
+// Both layers, tiles first; volume null draws every cell, and so does hidden null.
+void renderLayers(Map& map, const ViewVolume* volume, const std::vector<uint8_t>* hidden, RenderContext* ctx)
 {
-    // Only the edited level previews its cursor: another level keeps the cursor it had
-    // when it was last edited.
-    const bool editing = theGame != nullptr && theGame->state == StateEditor && theGame->editedLevel == map.levelIndex;
+    const bool editing = showsCursor(map);
     // Without cells there is nothing to draw, and a row of a billion empty columns is not worth walking.
     if (!map.cells.empty() && map.layerCount > LayerTiles)
-        renderLayer(map, LayerTiles, map.tileMeshes, editing, volume, ctx);
+        renderLayer(map, LayerTiles, map.tileMeshes, editing, volume, hidden, ctx);
     if (!map.cells.empty() && map.layerCount > LayerItems)
-        renderLayer(map, LayerItems, map.itemMeshes, editing, volume, ctx);
+        renderLayer(map, LayerItems, map.itemMeshes, editing, volume, hidden, ctx);
 }
+}
+
+int32_t drawnCode(const Map& map, int32_t x, int32_t z, int32_t layer, bool editing)
+{
+    if (editing && map.cursorLayer == layer && x == map.cursorX && z == map.cursorZ)
+        return map.cursorCode;
+    return map.getCell(x, z, layer);
+}
+
+bool showsCursor(const Map& map)
+{
+    return theGame != nullptr && theGame->state == StateEditor && theGame->editedLevel == map.levelIndex;
 }
 
 Box meshesBounds(const Map::MeshList& meshes)
@@ -82,16 +94,16 @@ Box meshesBounds(const Map::MeshList& meshes)
 
 void Map::render(RenderContext* ctx)
 {
-    renderLayers(*this, nullptr, ctx);
+    renderLayers(*this, nullptr, nullptr, ctx);
     renderChildren(ctx);
 }
 
-void Map::renderVisible(RenderContext* ctx, const ViewVolume& volume)
+void Map::renderVisible(RenderContext* ctx, const ViewVolume* volume, const std::vector<uint8_t>* hidden)
 {
     // A level wholly in view is drawn without testing its cells one by one.
-    const Visibility seen = volume.classify(bounds());
+    const Visibility seen = volume != nullptr ? volume->classify(bounds()) : VisibilityWhole;
     if (seen != VisibilityNone)
-        renderLayers(*this, seen == VisibilityPartial ? &volume : nullptr, ctx);
+        renderLayers(*this, seen == VisibilityPartial ? volume : nullptr, hidden, ctx);
     renderChildren(ctx);
 }
 

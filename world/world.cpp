@@ -194,10 +194,16 @@ void World::render(RenderContext* ctx)
     // first, which costs the renderer a pause but spares it the level's vertices and
     // fragments. A level that showed when last asked will most likely show again, so it is
     // drawn without asking for a few frames.
+    //
+    // Most cells of a level below the eye lie under the tile roofs of the levels drawn
+    // before it, seen only through them; those cells are left out too, found by
+    // arithmetic alone. A level all of whose cells are found so needs no question at all.
     const bool skipCovered = theGame == nullptr || theGame->renderOptions.skipCoveredLevels;
+    const bool skipHiddenCells = theGame == nullptr || theGame->renderOptions.skipCellsUnderRoofs;
     framesUntilAsked.resize(levels.size(), 0);
     bool coverBelowEye = false; // a level below the eye has been drawn
-    const float eyeHeight = eyeInModelSpace().y; // in the World's space, asked once a frame
+    const Vector3 eye = eyeInModelSpace(); // in the World's space, asked once a frame
+    cellOcclusion.beginFrame(eye, tileMeshes);
     coveredLevels = 0;
     for (int32_t k = levelCount() - 1; k >= 0; --k) {
         const auto slot = static_cast<size_t>(k);
@@ -207,9 +213,10 @@ void World::render(RenderContext* ctx)
             continue;
         glPushMatrix();
         glTranslatef(floor.x, floor.y, floor.z);
-        const bool belowEye = eyeHeight - floor.y > cellContents.max.y;
-        bool covered = false;
-        if (skipCovered && coverBelowEye && belowEye && map.children.empty()) {
+        const bool belowEye = eye.y - floor.y > cellContents.max.y;
+        const bool cellsHidden = skipHiddenCells && belowEye && cellOcclusion.findHidden(map, floor);
+        bool covered = cellsHidden && map.children.empty();
+        if (!covered && skipCovered && coverBelowEye && belowEye && map.children.empty()) {
             if (framesUntilAsked[slot] > 0) {
                 --framesUntilAsked[slot];
             } else {
@@ -220,8 +227,10 @@ void World::render(RenderContext* ctx)
         if (covered) {
             ++coveredLevels;
         } else {
-            drawLevel(map, floor, volume, ctx);
+            const bool marked = skipHiddenCells && belowEye;
+            drawLevel(map, floor, volume, marked ? &cellOcclusion.hidden() : nullptr, ctx);
             coverBelowEye = coverBelowEye || belowEye;
+            cellOcclusion.levelDrawn(map, floor);
         }
         glPopMatrix();
     }
@@ -246,12 +255,15 @@ bool World::levelOutside(const Map& map, const Vector3& floor, const ViewVolume*
     return volume != nullptr && map.children.empty() && volume->isOutside(shifted(map.bounds(), floor));
 }
 
-void World::drawLevel(Map& map, const Vector3& floor, const ViewVolume* volume, RenderContext* ctx)
+void World::drawLevel(Map& map, const Vector3& floor, const ViewVolume* volume, const std::vector<uint8_t>* hidden,
+                      RenderContext* ctx)
 {
-    if (volume != nullptr)
-        map.renderVisible(ctx, volume->shifted(floor));
-    else
-        map.render(ctx);
+    if (volume != nullptr) {
+        const ViewVolume levelVolume = volume->shifted(floor);
+        map.renderVisible(ctx, &levelVolume, hidden);
+    } else {
+        map.renderVisible(ctx, nullptr, hidden);
+    }
 }
 
 void World::renderLevel(int32_t k, const ViewVolume* volume, RenderContext* ctx)
@@ -262,6 +274,6 @@ void World::renderLevel(int32_t k, const ViewVolume* volume, RenderContext* ctx)
         return;
     glPushMatrix();
     glTranslatef(floor.x, floor.y, floor.z);
-    drawLevel(map, floor, volume, ctx);
+    drawLevel(map, floor, volume, nullptr, ctx);
     glPopMatrix();
 }

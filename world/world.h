@@ -3,6 +3,7 @@
 #include "scene/object.h"
 #include "world/level_saver.h"
 #include "world/level_count.h"
+#include "world/cell_occlusion.h"
 #include "world/level_occlusion.h"
 #include "world/map.h"
 
@@ -74,6 +75,7 @@ public:
     std::unique_ptr<Mesh> towerSection;
     Box cellContents;            // around a cell centre: holds every tile and item mesh
     OcclusionTest occlusion;     // asks whether a level's box still shows over the levels above it
+    CellOcclusion cellOcclusion; // finds the cells of a level hidden under the tile roofs of the levels above it
     std::vector<int32_t> framesUntilAsked; // by level: frames it is drawn without asking, having shown when last asked
     int32_t coveredLevels = 0;   // levels left out of the last frame because those above covered them
     std::string worldFileName;
@@ -87,5 +89,7 @@ private:
     // True when the level, with its floor at `floor`, lies wholly outside the volume.
     static bool levelOutside(const Map& map, const Vector3& floor, const ViewVolume* volume);
     // The level in the current matrix, which stands at its floor; cells outside the volume are left out.
-    static void drawLevel(Map& map, const Vector3& floor, const ViewVolume* volume, RenderContext* ctx);
+    // Cells marked in hidden (may be null) are left out too.
+    static void drawLevel(Map& map, const Vector3& floor, const ViewVolume* volume, const std::vector<uint8_t>* hidden,
+                          RenderContext* ctx);
 };

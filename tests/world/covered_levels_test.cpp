@@ -1,9 +1,8 @@
 #include "app/game.h"
 #include "scene/camera.h"
-#include "support/game_harness.h"
 #include "support/gl_window.h"
+#include "support/lighting_paths.h"
 #include "support/picture_diff.h"
-#include "support/temp_data.h"
 #include "support/view_set.h"
 #include "world/world.h"
 
@@ -15,20 +14,6 @@
 using namespace testing_support;
 
 namespace {
-
-struct LightingPath {
-    Preset preset;
-    const char* name;
-};
-const LightingPath LightingPaths[] = {
-    {PresetWindowedBasic, "fixed-function lights"},
-    {PresetWindowed, "lighting programs"},
-};
-
-void PrintTo(const LightingPath& path, std::ostream* out)
-{
-    *out << path.name;
-}
 
 // Editor cameras close above a level, where the near plane comes near the level boxes.
 struct CloseCamera {
@@ -57,20 +42,7 @@ void expectSamePicture(Game& game, const char* view)
     EXPECT_EQ(diff.differingPixels, 0) << view << ": " << diff;
 }
 
-class CoveredLevels : public ::testing::TestWithParam<LightingPath> {
-protected:
-    void SetUp() override
-    {
-        dir.copyShippedData();
-        harness = std::make_unique<GameHarness>(GetParam().preset);
-        ASSERT_TRUE(harness->started());
-        ASSERT_EQ(game().fixedFunction, GetParam().preset == PresetWindowedBasic);
-    }
-    Game& game() { return harness->game(); }
-
-    TempDataDir dir;
-    std::unique_ptr<GameHarness> harness;
-};
+class CoveredLevels : public ShippedTowerOnEachPath {};
 }
 
 // A level below the eye that the levels above it cover wholly is left out; every view of
