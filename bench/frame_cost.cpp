@@ -206,6 +206,7 @@ const Saving Savings[] = {
     {"cull", &RenderOptions::cullHidden},
     {"covered", &RenderOptions::skipCoveredLevels},
     {"roofs", &RenderOptions::skipCellsUnderRoofs},
+    {"items", &RenderOptions::itemDepthsFirst},
 };
 
 const Saving* savingNamed(const std::string& name)

@@ -6,4 +6,5 @@ struct RenderOptions {
     bool cullHidden = true; // what lies wholly outside the view is not handed to OpenGL
     bool skipCoveredLevels = true; // a level below the eye that the levels above it cover wholly is not drawn
     bool skipCellsUnderRoofs = true; // a cell below the eye seen only through a tile of a level above is not drawn
+    bool itemDepthsFirst = true; // with the lighting programs, no tile fragment an item hides is shaded
 };

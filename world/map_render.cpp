@@ -60,14 +60,42 @@ void renderLayer(const Map& map, int32_t layer, const Map::MeshList& meshes, boo
     }
 }
 
+// The item layer's depth alone: no colour is written and nothing is shaded. The vertex
+// program stays on, so every item lands on the very depths it is drawn at afterwards.
+void layItemDepths(const Map& map, bool editing, const ViewVolume* volume, const std::vector<uint8_t>* hidden,
+                   RenderContext* ctx)
+{
+    const GLboolean textured = glIsEnabled(GL_TEXTURE_2D);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glDisable(GL_FRAGMENT_PROGRAM_ARB);
+    glDisable(GL_TEXTURE_2D);
+    renderLayer(map, LayerItems, map.itemMeshes, editing, volume, hidden, ctx);
+    if (textured)
+        glEnable(GL_TEXTURE_2D);
+    glEnable(GL_FRAGMENT_PROGRAM_ARB);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+}
+
 // Both layers, tiles first; volume null draws every cell, and so does hidden null.
 void renderLayers(Map& map, const ViewVolume* volume, const std::vector<uint8_t>* hidden, RenderContext* ctx)
 {
     const bool editing = showsCursor(map);
     // Without cells there is nothing to draw, and a row of a billion empty columns is not worth walking.
-    if (!map.cells.empty() && map.layerCount > LayerTiles)
+    if (map.cells.empty())
+        return;
+    // A fragment of the lighting programs costs the software renderer dearly, and an item
+    // hides part of the tile it stands on and of the tiles behind it. With the items' depth
+    // laid down first, the depth test turns those tile fragments away before they are
+    // shaded. The picture stays the same: at every pixel the last drawn of the nearest
+    // fragments still wins, and that is the same fragment as without.
+    const bool itemDepthsFirst = theGame != nullptr && theGame->renderOptions.itemDepthsFirst &&
+                                 map.layerCount > LayerItems && GLEW_ARB_fragment_program &&
+                                 glIsEnabled(GL_FRAGMENT_PROGRAM_ARB);
+    if (itemDepthsFirst)
+        layItemDepths(map, editing, volume, hidden, ctx);
+    if (map.layerCount > LayerTiles)
         renderLayer(map, LayerTiles, map.tileMeshes, editing, volume, hidden, ctx);
-    if (!map.cells.empty() && map.layerCount > LayerItems)
+    if (map.layerCount > LayerItems)
         renderLayer(map, LayerItems, map.itemMeshes, editing, volume, hidden, ctx);
 }
 }

@@ -1,9 +1,7 @@
 #include "app/game.h"
 #include "assets/mesh.h"
 #include "scene/camera.h"
-#include "support/gl_window.h"
-#include "support/lighting_paths.h"
-#include "support/picture_diff.h"
+#include "support/saving_pictures.h"
 #include "support/view_set.h"
 #include "world/cell_occlusion.h"
 #include "world/world.h"
@@ -114,56 +112,15 @@ TEST(ShippedTileRoof, SpansTheWholeTileAtTheFootOfItsBevel)
     EXPECT_EQ(roof.maxZ, 49.0f);
 }
 
-// Follow cameras around the tower: high and low over levels, at its edges and past them.
-struct PlayCamera {
-    const char* name;
-    Vector3 eye, target;
-};
-const PlayCamera PlayCameras[] = {
-    {"over the summit's edge", {500.0f, 11900.0f, 500.0f}, {450.0f, 11500.0f, 450.0f}},
-    {"off the summit's corner, looking across", {-700.0f, 11700.0f, 700.0f}, {0.0f, 11000.0f, 0.0f}},
-    {"high over the tower", {0.0f, 14000.0f, 300.0f}, {0.0f, 11000.0f, 0.0f}},
-    {"just over level 15, nearly straight down", {120.0f, 7960.0f, 130.0f}, {100.0f, 7500.0f, 100.0f}},
-    {"between levels 10 and 11", {300.0f, 5250.0f, -300.0f}, {0.0f, 4000.0f, 0.0f}},
-    {"beside the tower, looking down its side", {1500.0f, 9000.0f, 0.0f}, {0.0f, 6000.0f, 0.0f}},
-};
-
-// Editor cameras, as a designer flies them: straight down, steep and turned, oblique.
-struct EditorCamera {
-    const char* name;
-    Vector3 position;
-    float pitch; // degrees, down is negative
-    float yaw;
-};
-const EditorCamera EditorCameras[] = {
-    {"straight down over level 20", {0.0f, 20 * FloorHeight + 300.0f, 0.0f}, -89.0f, 0.0f},
-    {"steeply over level 12, turned", {-250.0f, 12 * FloorHeight + 450.0f, 180.0f}, -65.0f, 40.0f},
-    {"obliquely over level 9", {400.0f, 9 * FloorHeight + 400.0f, 900.0f}, -35.0f, -20.0f},
-    {"just over level 4, looking straight down", {0.0f, 4 * FloorHeight + 200.0f, 0.0f}, -89.0f, 0.0f},
-};
-
 class CellsUnderRoofs : public ShippedTowerOnEachPath {
 protected:
-
-    std::vector<unsigned char> picture(bool skipHidden)
-    {
-        game().renderOptions.skipCellsUnderRoofs = skipHidden;
-        game().render();
-        return readWindow(TestWindowWidth, TestWindowHeight);
-    }
-
     // The view with every cell drawn and with the hidden ones left out, pixel for pixel;
     // returns how many cells were left out.
     int32_t expectSamePicture(const char* view)
     {
-        const std::vector<unsigned char> everyCell = picture(false);
-        const std::vector<unsigned char> withoutHidden = picture(true);
-        const int32_t hidden = game().world->cellOcclusion.hiddenCount();
-        const PictureDiff diff = comparePictures(everyCell, withoutHidden);
-        EXPECT_EQ(diff.differingPixels, 0) << view << ": " << diff;
-        return hidden;
+        ShippedTowerOnEachPath::expectSamePicture(&RenderOptions::skipCellsUnderRoofs, view);
+        return game().world->cellOcclusion.hiddenCount();
     }
-
 };
 }
 
@@ -185,7 +142,7 @@ TEST_P(CellsUnderRoofs, LeaveFollowViewsAroundTheTowerAsTheyWere)
 {
     setUpView(game(), ViewTop);
     int32_t hidden = 0;
-    for (const PlayCamera& camera : PlayCameras) {
+    for (const FollowCamera& camera : FollowCameras) {
         game().followCamera->position = camera.eye;
         game().followCamera->target = camera.target;
         hidden += expectSamePicture(camera.name);

@@ -1,8 +1,6 @@
 #include "app/game.h"
 #include "scene/camera.h"
-#include "support/gl_window.h"
-#include "support/lighting_paths.h"
-#include "support/picture_diff.h"
+#include "support/saving_pictures.h"
 #include "support/view_set.h"
 #include "world/world.h"
 
@@ -27,22 +25,13 @@ const CloseCamera CloseCameras[] = {
     {"inside level 5's items, looking down", {-150.0f, 5 * FloorHeight + 60.0f, 250.0f}, -45.0f},
 };
 
-std::vector<unsigned char> picture(Game& game, bool skipCovered)
-{
-    game.renderOptions.skipCoveredLevels = skipCovered;
-    game.render();
-    return readWindow(TestWindowWidth, TestWindowHeight);
-}
-
-void expectSamePicture(Game& game, const char* view)
-{
-    const std::vector<unsigned char> everyLevel = picture(game, false);
-    const std::vector<unsigned char> uncovered = picture(game, true);
-    const PictureDiff diff = comparePictures(everyLevel, uncovered);
-    EXPECT_EQ(diff.differingPixels, 0) << view << ": " << diff;
-}
-
-class CoveredLevels : public ShippedTowerOnEachPath {};
+class CoveredLevels : public ShippedTowerOnEachPath {
+protected:
+    void expectSamePicture(const char* view)
+    {
+        ShippedTowerOnEachPath::expectSamePicture(&RenderOptions::skipCoveredLevels, view);
+    }
+};
 }
 
 // A level below the eye that the levels above it cover wholly is left out; every view of
@@ -51,7 +40,7 @@ TEST_P(CoveredLevels, LeavesEveryViewOfTheShippedTowerAsItWas)
 {
     for (const NamedView& view : viewSet()) {
         setUpView(game(), view.id);
-        expectSamePicture(game(), view.name);
+        expectSamePicture(view.name);
     }
 }
 
@@ -61,7 +50,7 @@ TEST_P(CoveredLevels, LeavesCloseViewsAsTheyWere)
     for (const CloseCamera& camera : CloseCameras) {
         game().editorCamera->position = camera.position;
         game().editorCamera->rotation = Vector3{camera.pitch, 0.0f, 0.0f};
-        expectSamePicture(game(), camera.name);
+        expectSamePicture(camera.name);
     }
 }
 
@@ -70,9 +59,9 @@ TEST_P(CoveredLevels, LeavesCloseViewsAsTheyWere)
 TEST_P(CoveredLevels, LeavesOutTheLevelsUnderTheStartLevel)
 {
     setUpView(game(), ViewStart);
-    picture(game(), true);
+    picture(&RenderOptions::skipCoveredLevels, true);
     EXPECT_GE(game().world->coveredLevels, 4);
-    picture(game(), false);
+    picture(&RenderOptions::skipCoveredLevels, false);
     EXPECT_EQ(game().world->coveredLevels, 0);
 }
 
