@@ -110,9 +110,7 @@ std::string tileName(int32_t tile)
 
 Vector3 centreOf(const Map& map, int32_t column, int32_t row)
 {
-    return Vector3{static_cast<float>((column - map.width * 0.5) * map.cellWidth),
-                   static_cast<float>(FloorHeight * map.levelIndex),
-                   static_cast<float>((row - map.depth * 0.5) * map.cellDepth)};
+    return map.cellCentre(column, row);
 }
 
 MovePlayback::MovePlayback(const World& tower) : stage(tower) {}

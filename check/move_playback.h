@@ -28,7 +28,8 @@ bool isConveyor(int32_t tile);
 bool isSteady(int32_t tile);
 // "ice", "a conveyor" or "floor".
 std::string tileName(int32_t tile);
-// The centre of a cell on its level's floor, as enemy spawning places an enemy.
+// The centre of a cell on its level's floor: Map::cellCentre, the very spot where enemy
+// spawning places an enemy, so the check plays moves from where the game puts characters.
 Vector3 centreOf(const Map& map, int32_t column, int32_t row);
 
 // How one played-out move ended.

@@ -16,6 +16,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 // The level editor: a free camera over the frozen tower, the mouse pointing at a cell
@@ -49,6 +50,22 @@ const char* onOff(bool value)
 constexpr float OpeningNoticeSeconds = 15.0f;
 // Outside the editor the notice line sits over the status line.
 constexpr float NoticeInPlayTop = -85.0f;
+// Levels named by the line about levels that did not load whole before it counts the
+// rest: four of four digits and a count of four digits still fit the window's 1024 pixels.
+constexpr size_t NamedDamagedLevels = 4;
+}
+
+std::string damagedLevelsLine(const std::vector<int32_t>& levelIndices)
+{
+    if (levelIndices.empty())
+        return "";
+    std::string line = "DID NOT LOAD WHOLE: level" + std::string(levelIndices.size() == 1 ? "" : "s");
+    const size_t named = std::min(levelIndices.size(), NamedDamagedLevels);
+    for (size_t i = 0; i < named; ++i)
+        line += (i == 0 ? " " : ", ") + std::to_string(levelIndices[i]);
+    if (levelIndices.size() > named)
+        line += " and " + std::to_string(levelIndices.size() - named) + " more";
+    return line + " (standard error says why); saved only once painted";
 }
 
 Editor::Editor(Game& owner) : game(owner)
@@ -162,21 +179,14 @@ void Editor::autosave(float dt)
 
 void Editor::opened()
 {
-    std::string damaged;
-    int32_t damagedCount = 0;
+    std::vector<int32_t> damaged;
     std::vector<std::string> files;
     for (const auto& level : game.world->levels) {
         files.push_back(level->fileName);
-        if (level->loadProblem == LoadProblemNone)
-            continue;
-        ++damagedCount;
-        damaged += (damaged.empty() ? " " : ", ") + std::to_string(level->levelIndex);
+        if (level->loadProblem != LoadProblemNone)
+            damaged.push_back(level->levelIndex);
     }
-    std::string text;
-    if (damagedCount > 0) {
-        text = "DID NOT LOAD WHOLE: level" + std::string(damagedCount == 1 ? "" : "s") + damaged +
-               " (standard error says why); saved only once painted";
-    }
+    std::string text = damagedLevelsLine(damaged);
     const std::vector<std::string> newer = newerRecoveryCopies(files);
     if (!newer.empty()) {
         const std::string folder = newer.back().substr(0, newer.back().rfind('/'));

@@ -23,6 +23,11 @@ constexpr float EditorLineSpacing = 5.0f;
 // Seconds of editing between two autosaves of unsaved edits to the recovery folder.
 constexpr float AutosaveSeconds = 60.0f;
 
+// The opening notice's line about the levels that did not load whole, given their indices
+// in tower order; empty when there are none. It names the first few and counts the rest,
+// so that the line fits the window however many there are.
+std::string damagedLevelsLine(const std::vector<int32_t>& levelIndices);
+
 // The level editor's session: the cursor over the edited level, the notice line, the
 // unsaved-edits guard, the history of changes, and the keys, frame and overlay of the
 // editor state. The editor's choices (edited level, tile, item, display switches) and its

@@ -2,6 +2,7 @@
 #include "app/stop_signals.h"
 #include "app/overlay_probe.h"
 #include "app/shell_fixture.h"
+#include "world/level_count.h"
 
 #include <SDL.h>
 
@@ -1050,6 +1051,74 @@ TEST_F(EditorOpening, LevelsThatDidNotLoadWholeAreCountedAndKeptUntilPainted)
     for (const auto& entry : std::filesystem::directory_iterator("data/recovery"))
         kept = kept || dir.read("data/recovery/" + entry.path().filename().string()) == damaged;
     EXPECT_TRUE(kept);
+}
+
+// A tower of towerLevels whose damagedCount levels from firstDamaged on did not load whole.
+struct DamagedLevelsCase {
+    const char* name;
+    int towerLevels;
+    int firstDamaged;
+    int damagedCount;
+    const char* notice;
+};
+
+const DamagedLevelsCase DamagedLevelsCases[] = {
+    {"Two", TowerLevels, 3, 2, "DID NOT LOAD WHOLE: levels 3, 4 (standard error says why); saved only once painted"},
+    {"Four", TowerLevels, 1, 4,
+     "DID NOT LOAD WHOLE: levels 1, 2, 3, 4 (standard error says why); saved only once painted"},
+    {"Five", TowerLevels, 2, 5,
+     "DID NOT LOAD WHOLE: levels 2, 3, 4, 5 and 1 more (standard error says why); saved only once painted"},
+    {"Forty", 41, 1, 40,
+     "DID NOT LOAD WHOLE: levels 1, 2, 3, 4 and 36 more (standard error says why); saved only once painted"},
+};
+
+class DamagedLevels : public ShellTest, public ::testing::WithParamInterface<DamagedLevelsCase> {};
+
+TEST_P(DamagedLevels, AreNamedUpToFourThenCountedOnALineThatFitsTheWindow)
+{
+    const DamagedLevelsCase& c = GetParam();
+    std::vector<std::string> levels = patternTower();
+    levels.resize(c.towerLevels, levelWith({}, patternTiles()));
+    for (int k = c.firstDamaged; k < c.firstDamaged + c.damagedCount; ++k)
+        levels[k] += "7 7 7\n"; // a row appended by hand
+    testing::internal::CaptureStderr();
+    start(levels);
+    reach(StateEditor);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(game().editor->notice.text(), c.notice);
+    expectNoticeFits(game().editor->notice.text());
+}
+
+void PrintTo(const DamagedLevelsCase& c, std::ostream* os)
+{
+    *os << c.damagedCount << " of " << c.towerLevels << " levels from level " << c.firstDamaged;
+}
+
+std::string damagedLevelsCaseName(const ::testing::TestParamInfo<DamagedLevelsCase>& info)
+{
+    return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Opening, DamagedLevels, ::testing::ValuesIn(DamagedLevelsCases), damagedLevelsCaseName);
+
+// The widest the line can be: indices of four digits, the most a tower holds, and a count
+// of four digits after them.
+TEST_F(GameEditorTest, TheLineOfDamagedLevelsFitsTheWindowWithTheLongestIndices)
+{
+    constexpr int32_t FirstFourDigitLevel = 1000;
+    constexpr size_t Named = 4;
+    std::vector<int32_t> fourDigits;
+    for (int32_t k = FirstFourDigitLevel; k < MaxLevels; ++k)
+        fourDigits.push_back(k);
+    const std::string many = damagedLevelsLine(fourDigits);
+    EXPECT_EQ(many, "DID NOT LOAD WHOLE: levels 1000, 1001, 1002, 1003 and 8996 more (standard error says why); "
+                    "saved only once painted");
+    expectNoticeFits(many);
+    const std::string lastFew = damagedLevelsLine(std::vector<int32_t>(fourDigits.end() - Named, fourDigits.end()));
+    EXPECT_EQ(lastFew, "DID NOT LOAD WHOLE: levels 9996, 9997, 9998, 9999 (standard error says why); saved only "
+                       "once painted");
+    expectNoticeFits(lastFew);
+    EXPECT_EQ(damagedLevelsLine({}), "");
 }
 
 TEST_F(EditorOpening, AnItemOnALevelOfTilesAloneIsRefusedWithAReason)
