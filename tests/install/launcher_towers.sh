@@ -8,8 +8,11 @@
 #     on standard error; --reset-tower then takes it;
 #   - a tower an older version copied whole: its assets become links, a changed one kept;
 #   - a missing world.txt or level file is copied again, with a line;
-#   - root is refused a HOME (or data folder) that belongs to another user; a tower on a
-#     read-only disk still plays, with a line on what could not be renewed;
+#   - a level removed in the editor (its file retired, the count lowered) is not copied back,
+#     nor one a new release adds past that count; an untouched tower takes the new level;
+#   - root is refused a HOME (or data folder) that belongs to another user (tried only when
+#     run as root); a tower on a read-only disk still plays, with a line on what could not
+#     be renewed;
 #   - several first starts at once all play the one tower that got made;
 #   - scratch folders of a cut-off start are removed once they are an hour old, not before;
 #   - --tower on a new folder makes a tower to design from; on an existing one it plays it,
@@ -175,38 +178,88 @@ done
 grep -qF "your tower $tower lacked world.txt, level010.map: copied from the shipped tower" "$WORK/whole.err" ||
     fail "no line on the repair: $(cat "$WORK/whole.err")"
 
+step "a level removed in the editor is not copied back, nor a new release's level past the count"
+launch removed --windowed
+tower="$WORK/removed/home/.local/share/vertigon/data"
+expect_started removed vertigon-windowed "$tower"
+levels=$(cat "$shipped/world.txt")
+top=$(printf 'level%03d.map' $((levels - 1)))
+# As the editor saves a removal of the top level: its file moved into recovery/, one level fewer.
+mkdir "$tower/recovery"
+mv "$tower/$top" "$tower/recovery/$top.retired"
+echo $((levels - 1)) > "$tower/world.txt"
+rm "$tower/level002.map"
+launch removed --windowed
+expect_started removed vertigon-windowed "$tower"
+[ ! -e "$tower/$top" ] || fail "the removed $top was copied back"
+[ "$(cat "$tower/world.txt")" = $((levels - 1)) ] || fail "the lowered count became $(cat "$tower/world.txt")"
+cmp -s "$tower/level002.map" "$shipped/level002.map" || fail "level002.map, below the count, was not copied again"
+[ "$(cat "$WORK/removed.err")" = "vertigon: your tower $tower lacked level002.map: copied from the shipped tower" ] ||
+    fail "the start after the removal says: $(cat "$WORK/removed.err")"
+launch removed --windowed
+expect_started removed vertigon-windowed "$tower"
+[ ! -e "$tower/$top" ] && [ ! -s "$WORK/removed.err" ] || fail "a later start says: $(cat "$WORK/removed.err")"
+# Release B adds a level on top. A player who never touched the tower takes it; the one who
+# removed a level keeps their count, with the line on the newer world.txt.
+launch grown --windowed
+grown="$WORK/grown/home/.local/share/vertigon/data"
+added=$(printf 'level%03d.map' "$levels")
+cp "$shipped/level007.map" "$shipped/$added"
+echo $((levels + 1)) > "$shipped/world.txt"
+launch grown --windowed
+expect_started grown vertigon-windowed "$grown"
+[ "$(cat "$grown/world.txt")" = $((levels + 1)) ] && cmp -s "$grown/$added" "$shipped/$added" ||
+    fail "the untouched tower did not grow by the new level: $(cat "$WORK/grown.err")"
+launch removed --windowed
+expect_started removed vertigon-windowed "$tower"
+[ ! -e "$tower/$top" ] && [ ! -e "$tower/$added" ] || fail "a level past the lowered count was copied in"
+[ "$(cat "$WORK/removed.err")" = "vertigon: 1 shipped level is newer than the one you changed; vertigon --reset-tower takes it, keeping your tower aside" ] ||
+    fail "after the new release the start says: $(cat "$WORK/removed.err")"
+rm -rf "$shipped" && mkdir -p "$shipped" && cp -R "$SOURCE_DIR/data/." "$shipped/"
+
 step "root is refused a HOME or data folder that belongs to another user"
-# HOME | XDG_DATA_HOME ('-': unset) | the folder named in the refusal
 mkdir -p "$WORK/foreign/home/.local/share" "$WORK/foreign/rootdata"
-chown -R nobody:nogroup "$WORK/foreign/home"
-while IFS='|' read -r home xdg named; do
-    data_setting=()
-    [ "$xdg" = - ] || data_setting=(XDG_DATA_HOME="$WORK/foreign/$xdg")
-    rm -f "$WORK/foreign/started.txt"
-    (cd "$WORK/foreign" && exec env -u XDG_DATA_HOME HOME="$WORK/foreign/$home" STAND_IN_LOG="$WORK/foreign/started.txt" \
-        "${data_setting[@]}" timeout 60 "$launcher" --windowed > "$WORK/foreign.out" 2> "$WORK/foreign.err")
-    status=$?
-    [ "$status" = 1 ] || fail "root with HOME=$home XDG_DATA_HOME=$xdg: status $status, not 1"
-    grep -qF "refusing to run as root in $named, which belongs to nobody" "$WORK/foreign.err" ||
-        fail "root with HOME=$home XDG_DATA_HOME=$xdg: $(cat "$WORK/foreign.err")"
-    [ ! -e "$WORK/foreign/started.txt" ] || fail "root with HOME=$home XDG_DATA_HOME=$xdg: the game was started"
-    [ -z "$(find "$WORK/foreign" -name vertigon)" ] || fail "root with HOME=$home XDG_DATA_HOME=$xdg: a tower was made"
-done <<EOF
+if [ "$(id -u)" = 0 ]; then
+    # The owner's own starts below run as that user.
+    owner=nobody
+    OWNER_AS=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+    chown -R nobody:nogroup "$WORK/foreign/home"
+    # HOME | XDG_DATA_HOME ('-': unset) | the folder named in the refusal
+    while IFS='|' read -r home xdg named; do
+        data_setting=()
+        [ "$xdg" = - ] || data_setting=(XDG_DATA_HOME="$WORK/foreign/$xdg")
+        rm -f "$WORK/foreign/started.txt"
+        (cd "$WORK/foreign" && exec env -u XDG_DATA_HOME HOME="$WORK/foreign/$home" STAND_IN_LOG="$WORK/foreign/started.txt" \
+            "${data_setting[@]}" timeout 60 "$launcher" --windowed > "$WORK/foreign.out" 2> "$WORK/foreign.err")
+        status=$?
+        [ "$status" = 1 ] || fail "root with HOME=$home XDG_DATA_HOME=$xdg: status $status, not 1"
+        grep -qF "refusing to run as root in $named, which belongs to nobody" "$WORK/foreign.err" ||
+            fail "root with HOME=$home XDG_DATA_HOME=$xdg: $(cat "$WORK/foreign.err")"
+        [ ! -e "$WORK/foreign/started.txt" ] || fail "root with HOME=$home XDG_DATA_HOME=$xdg: the game was started"
+        [ -z "$(find "$WORK/foreign" -name vertigon)" ] || fail "root with HOME=$home XDG_DATA_HOME=$xdg: a tower was made"
+    done <<EOF
 home|-|the home folder $WORK/foreign/home
 rootdata|home/.local/share|the data folder $WORK/foreign/home/.local/share
 EOF
-# The same player is served when the launcher runs as them.
-(cd "$WORK/foreign" && exec setpriv --reuid=nobody --regid=nogroup --clear-groups env -u XDG_DATA_HOME \
+else
+    # The refusal is root's alone; the owner's starts below still run, as this user.
+    log "not run as root: the refusal is not tried (run the suite as root for it)"
+    owner=$(id -un)
+    OWNER_AS=()
+fi
+
+step "the owner of the home folder starts; their tower on a read-only disk still plays"
+(cd "$WORK/foreign" && exec "${OWNER_AS[@]}" env -u XDG_DATA_HOME \
     HOME="$WORK/foreign/home" STAND_IN_LOG=/dev/null timeout 60 "$launcher" > "$WORK/foreign.out" 2> "$WORK/foreign.err") ||
     fail "the home folder's owner cannot start: $(cat "$WORK/foreign.err")"
-[ "$(stat -c %U "$WORK/foreign/home/.local/share/vertigon/data/level007.map")" = nobody ] ||
+[ "$(stat -c %U "$WORK/foreign/home/.local/share/vertigon/data/level007.map")" = "$owner" ] ||
     fail "the owner's tower is not theirs"
 # Their tower on a read-only disk, with a link and a level gone: the game still starts, and
 # one line each says what could not be renewed.
 theirs="$WORK/foreign/home/.local/share/vertigon"
 rm "$theirs/data/stone.png" "$theirs/data/level003.map"
 chmod -R a-w "$theirs"
-(cd "$WORK/foreign" && exec setpriv --reuid=nobody --regid=nogroup --clear-groups env -u XDG_DATA_HOME \
+(cd "$WORK/foreign" && exec "${OWNER_AS[@]}" env -u XDG_DATA_HOME \
     HOME="$WORK/foreign/home" STAND_IN_LOG="$WORK/foreign/home/started.txt" timeout 60 "$launcher" \
     > "$WORK/foreign.out" 2> "$WORK/foreign.err") || fail "a read-only tower stops the game: $(cat "$WORK/foreign.err")"
 [ -s "$WORK/foreign/home/started.txt" ] || fail "a read-only tower: the game was not started"

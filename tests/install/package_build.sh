@@ -7,7 +7,9 @@
 #     leaves neither them nor build leftovers in the folders around the project;
 #   - lintian finds no error and no warning;
 #   - the fields: name, version, section games, maintainer, description, and dependencies
-#     worked out from the programs' shared libraries;
+#     worked out from the programs' shared libraries, the sound library's among them;
+#   - the description, the AppStream listing and vertigon(6) name the summit floor that
+#     data/world.txt gives (its level count minus 1), and no other;
 #   - the files: the launcher, the five programs and vertigon-check, the shipped tower, the
 #     menu entry starting /usr/games/vertigon, the AppStream listing (valid), the icons at
 #     48 to 256 pixels, both man pages (man renders them without a warning), the copyright
@@ -102,7 +104,7 @@ done
 dpkg-deb -I "$deb" > "$notes/info.txt"
 grep -qE '^  +.*Ctrl-E opens' "$notes/info.txt" || fail "the package has no long description (see $notes/info.txt)"
 depends=$(field Depends)
-for library in 'libsdl1\.2' 'libglew' 'libdevil' 'libglu1' 'libglut|freeglut'; do
+for library in 'libsdl1\.2' 'libsdl-mixer1\.2' 'libglew' 'libdevil' 'libglu1' 'libglut|freeglut'; do
     [[ "$depends" =~ (^|[ ,|])($library) ]] || fail "the dependencies do not name /$library/: $depends"
 done
 
@@ -164,6 +166,24 @@ done
 for needed in --tower --reset-tower records.txt recovery/ /usr/share/games/vertigon/data/; do
     grep -qF -- "$needed" "$notes/vertigon.6.txt" || fail "vertigon(6) does not mention $needed"
 done
+
+log "the texts name the summit floor of the shipped tower"
+# The fact of these texts most likely to go stale when the tower changes.
+levels=""
+read -r levels _ < "$clone/data/world.txt" || true
+[[ "$levels" =~ ^[0-9]+$ ]] && [ "$levels" -gt 0 ] || fail "data/world.txt gives no level count: '$levels'"
+summit="summit on floor $((levels - 1))"
+# names_summit WHAT TEXT: TEXT, over however many lines, names the summit as data/world.txt
+# has it, and no other floor.
+names_summit() {
+    local named
+    named=$(printf '%s\n' "$2" | tr -s '[:space:]' ' ' | grep -oE 'summit on floor [0-9]+' | sort -u || true)
+    [ "$named" = "$summit" ] ||
+        fail "$1 names '${named:-no summit floor}', not '$summit' (data/world.txt holds $levels levels)"
+}
+names_summit "the package's description" "$(field Description)"
+names_summit "the AppStream listing" "$(cat "$unpacked/usr/share/metainfo/org.example.vertigon.metainfo.xml")"
+names_summit "vertigon(6)" "$(zcat "$unpacked/usr/share/man/man6/vertigon.6.gz")"
 
 log "hardening and debug symbols"
 # Every compile carries Debian's flags (the build log shows each command; a source path
