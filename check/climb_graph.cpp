@@ -5,12 +5,12 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <functional>
+#include <mutex>
 #include <queue>
 #include <set>
 #include <utility>
-#include <exception>
-#include <mutex>
 
 namespace {
 // The eight directions every move is tried in.

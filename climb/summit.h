@@ -27,8 +27,8 @@ public:
     // A key press outside the editor; true when it was the summit's and nothing else
     // should act on it.
     bool handleKey(Game& game, int32_t key);
-    // The goal under "GET READY!" (and on after the landing until the player moves), the goal line of the help, the clock while climbing
-    // and the summit screen.
+    // The goal under "GET READY!" (and on after the landing until the player moves), the
+    // goal line of the help, the clock while climbing and the summit screen.
     void drawOverlay(const Game& game) const;
 
     bool counting() const { return climbing; }

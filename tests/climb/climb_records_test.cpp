@@ -21,7 +21,6 @@
 #include <string>
 #include <vector>
 
-
 namespace fs = std::filesystem;
 using testing_support::runTestsAsUnprivilegedUser;
 using testing_support::UserRun;

@@ -12,7 +12,10 @@ namespace {
 
 class ItemDepthsFirst : public ShippedTowerOnEachPath {
 protected:
-    void expectSamePicture(const char* view) { ShippedTowerOnEachPath::expectSamePicture(&RenderOptions::itemDepthsFirst, view); }
+    void expectSamePicture(const char* view)
+    {
+        ShippedTowerOnEachPath::expectSamePicture(&RenderOptions::itemDepthsFirst, view);
+    }
 
     // The fragments that pass the depth test in a whole frame.
     GLuint passedFragments(bool itemDepthsFirst)
