@@ -58,6 +58,7 @@ Game::Game(Preset preset)
     fullscreen = settings.fullscreen;
     lightingPrograms = settings.lightingPrograms;
     resources = std::make_unique<ResourceCache>(ResourceFolder);
+    play.textures = resources.get();
     timer = std::make_unique<FrameTimer>();
     editor = std::make_unique<Editor>(*this);
     sound = std::make_unique<SoundPlayer>();

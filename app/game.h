@@ -2,6 +2,7 @@
 
 #include "app/preset.h"
 #include "app/simulation_clock.h"
+#include "characters/play_state.h"
 #include "scene/render_options.h"
 #include "scene/vector3.h"
 #include "sound/sound_events.h"
@@ -21,25 +22,13 @@ class Player;
 class ResourceCache;
 class SoundPlayer;
 class Summit;
+class ViewVolume;
 class World;
+struct RenderContext;
 union SDL_Event;
 
-// What the game is doing; the value 3 is not used.
-enum GameState : int32_t {
-    StatePlaying = 0,
-    StateDying = 1,   // caught: the player is flung off the tower
-    StateDead = 2,    // fallen below the tower; Space starts again
-    StateEditor = 4,
-    StatePaused = 5,
-    StateGetReady = 6, // falling toward the floor before play starts
-    StateSummit = 7,   // on the top level at the end of a climb: the summit screen shows
-};
-
-// Where every new game, the editor and the restart put things.
-constexpr Vector3 StartPosition{0.0f, 3800.0f, 0.0f};
+// Where the follow camera stands from the player at the start of every life.
 constexpr Vector3 DefaultCameraOffset{0.0f, 400.0f, 200.0f};
-// Below this height the player is dead.
-constexpr float FallLimit = -5000.0f;
 // Where the world file and all content live, relative to the working folder.
 constexpr const char* WorldFile = "data/world.txt";
 
@@ -81,9 +70,15 @@ public:
     // Keys (game_keys.cpp).
     void handleKey(int32_t key, int32_t modifiers);
     void placePlayer(const Vector3& where);
+    // A new life through the play state, with the shell's part: the editor's session
+    // forgotten and the follow camera's offset back to the start.
+    void startLife(int32_t newState, const Vector3& where, int32_t fromLevel);
     void restart();
     void enterEditor();
+    // Back to play with every level read from its file again, from the start or from
+    // `where` on level `fromLevel`, where every death then brings the player back.
     void leaveEditor();
+    void leaveEditor(const Vector3& where, int32_t fromLevel);
     // The editor camera 990 units above the edited level's floor, its x and z unchanged.
     void placeEditorCameraOverLevel();
     // The window is being closed: unsaved edits go to the recovery folder first; when they
@@ -104,6 +99,8 @@ public:
 
     // Rendering pass and overlay (game_render.cpp).
     void render();
+    // What the frame's drawing reads of the game: the view, the savings, the editor's level.
+    RenderContext renderContext(const ViewVolume* volume) const;
     void setupLights();
     void setupLightingPrograms();
     // At start-up: compiles both lighting programs, and falls back to the fixed-function
@@ -118,6 +115,9 @@ public:
     // Scene assembly (game_scene.cpp).
     bool assembleScene();
 
+    // What the characters step: the world, the player, the state, the restart point, the
+    // step's message and sounds. The fields of the same names below are its own.
+    PlayState play;
     std::unique_ptr<ResourceCache> resources;
     std::unique_ptr<FrameTimer> timer;
     int32_t windowWidth = 0;             // pixels
@@ -126,7 +126,7 @@ public:
     bool fullscreen = false;
     bool fixedFunction = true;           // fixed-function lights instead of the lighting programs
     Vector3 clearColor;                  // r, g, b
-    int32_t state = StateGetReady;       // a GameState
+    int32_t& state = play.state;         // a GameState
     std::unique_ptr<Object> root;        // children: world, then player
     std::unique_ptr<LookAtCamera> followCamera;
     Vector3 cameraVelocity;              // camera mode 1, units per second
@@ -135,11 +135,11 @@ public:
     int32_t cameraModeCount = 2;
     std::unique_ptr<Camera> editorCamera;
     Vector3 editorVelocity;              // units per second
-    std::unique_ptr<World> world;
-    std::unique_ptr<Player> player;
-    Vector3 startPosition;
-    Vector3 respawnPosition;             // where the next life starts
-    int32_t respawnLevel = 0;            // first level read back on restart
+    std::unique_ptr<World>& world = play.world;
+    std::unique_ptr<Player>& player = play.player;
+    Vector3& startPosition = play.startPosition;
+    Vector3& respawnPosition = play.respawnPosition; // where the next life starts
+    int32_t& respawnLevel = play.respawnLevel;       // first level made fresh on restart
     int32_t editedLevel = 0;
     int32_t currentTile = 0;             // tile code the editor paints
     int32_t currentItem = 0;             // item code the editor paints
@@ -147,12 +147,12 @@ public:
     bool editItems = false;              // the editor paints items instead of tiles
     bool showHelp = false;
     RenderOptions renderOptions;         // savings in drawing that leave the picture as it was
-    const char* message = nullptr;       // shown this frame only, not owned
+    const char*& message = play.message; // shown this frame only, not owned
 
     bool lightingPrograms = false;       // the preset may use the lighting programs
     std::unique_ptr<Editor> editor;      // the editor state's session: its frame, keys and overlay
     SimulationClock simulation;          // the frames' time cut into physics steps
-    SoundEvents soundEvents;             // what this frame did that makes a sound
+    SoundEvents& soundEvents = play.soundEvents; // what this frame did that makes a sound
     std::unique_ptr<SoundPlayer> sound;  // effects and music; silent when it could not start
     std::unique_ptr<Gamepad> gamepad;    // the first joystick, read as the keys it stands for
     // Room for the longest status line: a float's 39 integer digits and the lowest floor.

@@ -62,44 +62,45 @@ void Game::placePlayer(const Vector3& where)
     player->placeAt(where);
 }
 
-// Space after death: back to the last save point, with its level and those above fresh.
-void Game::restart()
+void Game::startLife(int32_t newState, const Vector3& where, int32_t fromLevel)
 {
-    state = StateGetReady;
-    soundEvents.raise(SoundRestart);
-    placePlayer(respawnPosition);
-    world->reloadFrom(respawnLevel);
+    play.startLife(newState, where, fromLevel);
     editor->forgetSession();
     cameraOffset = DefaultCameraOffset;
 }
 
-// The levels are read back in the editor state, so their enemy markers stay editable.
+// Space after death: back to the last save point, with its level and those above as they
+// were at the start.
+void Game::restart()
+{
+    soundEvents.raise(SoundRestart);
+    startLife(StateGetReady, respawnPosition, respawnLevel);
+}
+
+// The levels are read back from their files: the editor edits what the files hold, with
+// every enemy marker in its grid.
 void Game::enterEditor()
 {
-    state = StateEditor;
-    placePlayer(startPosition);
     world->reloadFrom(0);
-    editor->forgetSession();
-    cameraOffset = DefaultCameraOffset;
-    respawnPosition = startPosition;
-    respawnLevel = 0;
+    startLife(StateEditor, startPosition, 0);
     SDL_ShowCursor(SDL_ENABLE);
     placeEditorCameraOverLevel();
     editor->opened();
 }
 
-// Every level comes back from its file, with its enemies; the editor's guard has been
-// asked first, so unsaved edits are in the recovery folder by now.
 void Game::leaveEditor()
 {
+    leaveEditor(startPosition, 0);
+}
+
+// Every level comes back from its file, with its enemies; the editor's guard has been
+// asked first, so unsaved edits are in the recovery folder by now.
+void Game::leaveEditor(const Vector3& where, int32_t fromLevel)
+{
     SDL_ShowCursor(SDL_DISABLE);
-    state = StateGetReady;
-    placePlayer(startPosition);
     world->reloadFrom(0);
-    editor->forgetSession();
-    respawnLevel = 0;
-    cameraOffset = DefaultCameraOffset;
-    respawnPosition = startPosition;
+    startLife(StateGetReady, where, 0);
+    respawnLevel = fromLevel;
     summit->newClimb();
 }
 

@@ -137,9 +137,7 @@ void Game::render()
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(resources->getTexture("test")));
     glEnable(GL_TEXTURE_2D);
 
-    RenderContext ctx;
-    ctx.game = this;
-    ctx.viewVolume = renderOptions.cullHidden ? &volume : nullptr;
+    RenderContext ctx = renderContext(renderOptions.cullHidden ? &volume : nullptr);
     root->render(&ctx);
 
     if (fixedFunction) {
@@ -273,4 +271,15 @@ std::string_view Game::statusLine()
     // snprintf cuts a longer line to the buffer and says how long it would have been.
     const int shown = std::clamp(length, 0, static_cast<int>(StatusTextSize) - 1);
     return std::string_view(statusText, static_cast<size_t>(shown));
+}
+
+RenderContext Game::renderContext(const ViewVolume* volume) const
+{
+    RenderContext ctx;
+    ctx.viewVolume = volume;
+    ctx.options = &renderOptions;
+    ctx.editing = state == StateEditor;
+    ctx.editedLevel = editedLevel;
+    ctx.hideInactiveLevels = hideInactiveLevels;
+    return ctx;
 }

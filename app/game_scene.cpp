@@ -30,7 +30,7 @@ bool Game::assembleScene()
     editorCamera->rotation = CameraTilt;
     clearColor = Vector3{};
 
-    world = std::make_unique<World>(WorldFile);
+    world = std::make_unique<World>(WorldFile, WorldForPlay, resources.get());
     // Without levels there is nothing to play or edit.
     if (world->levelCount() < 1) {
         // The folder it ran in says which tower it was: the project's, a player's, another.
@@ -40,14 +40,11 @@ bool Game::assembleScene()
                      WorldFile, folder.c_str());
         return false;
     }
-    player = std::make_unique<Player>();
+    player = std::make_unique<Player>(PlayerMeshFile, resources.get());
     root->children.push_back(world.get());
     root->children.push_back(player.get());
 
     startPosition = StartPosition;
-    respawnPosition = startPosition;
-    player->position = startPosition;
-    respawnLevel = 0;
-    state = StateGetReady;
+    play.startLife(StateGetReady, startPosition, 0);
     return true;
 }

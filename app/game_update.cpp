@@ -57,9 +57,11 @@ void Game::stepScene(const uint8_t* keys)
     message = nullptr;
     FrameContext ctx;
     ctx.dt = SimulationStep;
-    ctx.game = this;
+    ctx.play = &play;
     ctx.state = state;
     ctx.keys = keys;
+    // In the chase mode the arrow keys steer relative to the follow camera.
+    ctx.steeringCamera = cameraMode == ChaseMode && followCamera ? &followCamera->position : nullptr;
     root->update(&ctx);
     if (player->position.y < FallLimit && state != StateDead) {
         state = StateDead;

@@ -1,6 +1,5 @@
 #include "assets/mesh.h"
 
-#include "app/game.h"
 #include "assets/regular_file.h"
 #include "assets/resource_cache.h"
 #include "scene/gl.h"
@@ -55,7 +54,7 @@ Box positionBounds(const std::vector<float>& vertices)
 }
 }
 
-Mesh::Mesh(const std::string& fileName)
+Mesh::Mesh(const std::string& fileName, ResourceCache* textures)
 {
     // No file at all: a body that is moved but never drawn, such as the tower check's.
     if (fileName.empty())
@@ -93,8 +92,17 @@ Mesh::Mesh(const std::string& fileName)
     }
 
     const auto textureName = attributes.find("texture");
-    if (textureName != attributes.end() && theGame != nullptr && theGame->resources)
-        texture = theGame->resources->getTexture(textureName->second);
+    if (textureName != attributes.end() && textures != nullptr)
+        texture = textures->getTexture(textureName->second);
+}
+
+void Mesh::copyShape(const Mesh& from)
+{
+    triangleCount = from.triangleCount;
+    vertices = from.vertices;
+    texture = from.texture;
+    bounds = from.bounds;
+    attributes = from.attributes;
 }
 
 Mesh::~Mesh()

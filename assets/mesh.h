@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+class ResourceCache;
+
 // The longest mesh file read: some hundreds of thousands of triangles, more than a frame
 // can draw.
 constexpr int64_t MaxMeshFileBytes = int64_t{64} * 1024 * 1024;
@@ -21,13 +23,17 @@ public:
     static constexpr int FloatsPerVertex = 8;
     static constexpr int FloatsPerTriangle = 3 * FloatsPerVertex;
 
-    // An empty file name gives an empty mesh without a word.
-    explicit Mesh(const std::string& fileName);
+    // An empty file name gives an empty mesh without a word. The texture the attributes
+    // name comes from textures; without one the mesh has texture 0.
+    explicit Mesh(const std::string& fileName, ResourceCache* textures = nullptr);
     ~Mesh() override;
 
     // Reads the key and value pairs; a missing file leaves the attributes as they are.
     void loadAttributes(const std::string& attributeFileName);
     void render(RenderContext* ctx) override;
+    // The triangles, texture, bounds and attributes of a mesh read before, without reading
+    // its file again.
+    void copyShape(const Mesh& from);
 
     int32_t triangleCount = 0;
     std::vector<float> vertices; // FloatsPerTriangle * triangleCount values

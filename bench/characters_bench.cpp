@@ -186,6 +186,7 @@ struct PlayingScene {
         game.followCamera = std::make_unique<LookAtCamera>();
         game.world = std::make_unique<World>(WorldFile);
         game.player = std::make_unique<Player>();
+        game.play.refreshLevels(0);
         game.root->children.push_back(game.world.get());
         game.root->children.push_back(game.player.get());
         game.player->position = Vector3{0.0f, static_cast<float>(FloorHeight * PlayerLevel), 0.0f};

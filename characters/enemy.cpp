@@ -1,6 +1,6 @@
 #include "characters/enemy.h"
 
-#include "app/game.h"
+#include "characters/play_state.h"
 #include "characters/player.h"
 #include "world/map.h"
 #include "world/world.h"
@@ -18,7 +18,13 @@ float clampUnit(float v)
 
 const char* const EnemyMeshFile = "data/evilguy.msh";
 
-Enemy::Enemy(const std::string& meshFile) : Guy(meshFile)
+Enemy::Enemy(const std::string& meshFile, ResourceCache* textures) : Guy(meshFile, textures)
+{
+    speed = EnemySpeed;
+    solidWhileDying = 1;
+}
+
+Enemy::Enemy(const Mesh& shape) : Guy(shape)
 {
     speed = EnemySpeed;
     solidWhileDying = 1;
@@ -30,24 +36,24 @@ void Enemy::update(const FrameContext* ctx)
     if (ctx->state == StateGetReady)
         return;
 
-    Game* game = ctx->game;
-    Player* player = game != nullptr ? game->player.get() : nullptr;
+    PlayState* play = ctx->play;
+    Player* player = play != nullptr ? play->player.get() : nullptr;
     float dx = 0.0f, dz = 0.0f;
     const int32_t ke = levelIndexOf(position.y);
     const bool sameLevel = player != nullptr && ke == levelIndexOf(player->position.y);
-    const bool chasingNow = sameLevel && game->state == StatePlaying;
+    const bool chasingNow = sameLevel && play->state == StatePlaying;
     if (chasingNow && !chasing)
-        game->soundEvents.raise(SoundChase);
+        play->soundEvents.raise(SoundChase);
     chasing = chasingNow;
     if (sameLevel) {
         Vector3 v{player->position.x - position.x, player->position.y - position.y,
                   player->position.z - position.z};
         // Only the first enemy to reach the player in a frame catches it.
-        if (game->state == StatePlaying && length(v) < CatchDistance) {
-            game->state = StateDying;
+        if (play->state == StatePlaying && length(v) < CatchDistance) {
+            play->state = StateDying;
             player->velocity = CatchFling;
             player->onGround = false;
-            game->soundEvents.raise(SoundCatch);
+            play->soundEvents.raise(SoundCatch);
         }
         v.y = 0.0f;
         if (length(v) > ChaseMinDistance) {
@@ -57,7 +63,7 @@ void Enemy::update(const FrameContext* ctx)
         }
     }
     if (player != nullptr) {
-        if (const Map* level = levelAt(game->world.get(), ke))
+        if (const Map* level = levelAt(play->tower(), ke))
             avoidEdges(*level, player->position, dx, dz);
     }
     moveX = dx;
@@ -81,27 +87,6 @@ void Enemy::avoidEdges(const Map& level, const Vector3& target, float& dx, float
         dz = 0.0f;
         if (std::fabs(target.x - ex) < AlignTolerance)
             dx = 0.0f;
-    }
-}
-
-void spawnEnemies(Map& map)
-{
-    // In the editor the markers stay in the grid, where they can be seen and saved.
-    if (theGame != nullptr && theGame->state == StateEditor)
-        return;
-    if (map.layerCount <= LayerItems)
-        return;
-    for (int32_t x = 0; x < map.width; ++x) {
-        for (int32_t z = 0; z < map.depth; ++z) {
-            if (map.getCell(x, z, LayerItems) != ItemEnemy)
-                continue;
-            auto enemy = std::make_unique<Enemy>();
-            enemy->position = map.cellCentre(x, z);
-            if (map.world != nullptr)
-                map.world->children.push_back(enemy.get());
-            map.enemies.push_back(std::move(enemy));
-            map.setCell(x, z, LayerItems, ItemNone);
-        }
     }
 }
 

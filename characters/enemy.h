@@ -24,7 +24,9 @@ constexpr Vector3 CatchFling{-500.0f, 2500.0f, 300.0f};
 class Enemy : public Guy {
 public:
     // The tower check's enemies, never drawn, are built from no mesh file at all.
-    explicit Enemy(const std::string& meshFile = EnemyMeshFile);
+    explicit Enemy(const std::string& meshFile = EnemyMeshFile, ResourceCache* textures = nullptr);
+    // An enemy of the shape of the enemy mesh read once by the play state.
+    explicit Enemy(const Mesh& shape);
     void update(const FrameContext* ctx) override;
 
     bool chasing = false; // on the player's level during play in the last step (for the chase sound)
@@ -33,7 +35,6 @@ private:
     void avoidEdges(const Map& level, const Vector3& target, float& dx, float& dz) const;
 };
 
-// Turns the level's enemy markers into enemies (not in the editor). Run at the end of every load.
-void spawnEnemies(Map& map);
-// Takes the level's enemies out of the world and destroys them. Run before every reload.
+// Takes the level's enemies out of the world and destroys them: the play state starts the
+// level afresh, or the level is read again.
 void removeEnemies(Map& map);

@@ -1,6 +1,6 @@
 #include "characters/guy.h"
 
-#include "app/game.h"
+#include "characters/play_state.h"
 #include "world/map.h"
 #include "world/world.h"
 
@@ -25,7 +25,12 @@ Map* levelAt(const World* world, int32_t k)
     return world != nullptr ? world->level(k) : nullptr;
 }
 
-Guy::Guy(const std::string& meshFile) : Mesh(meshFile) {}
+Guy::Guy(const std::string& meshFile, ResourceCache* textures) : Mesh(meshFile, textures) {}
+
+Guy::Guy(const Mesh& shape) : Mesh(std::string())
+{
+    copyShape(shape);
+}
 
 Guy::~Guy() = default;
 
@@ -43,7 +48,7 @@ void Guy::placeAt(const Vector3& where)
 void Guy::update(const FrameContext* ctx)
 {
     const float dt = ctx->dt;
-    const World* world = ctx->game != nullptr ? ctx->game->world.get() : nullptr;
+    const World* world = ctx->play != nullptr ? ctx->play->tower() : nullptr;
 
     int32_t tile = TileNone, item = ItemNone;
     probe(world, tile, item);
@@ -51,7 +56,7 @@ void Guy::update(const FrameContext* ctx)
     applyGravity(dt);
     jump(tile, item);
     Vector3 next = move(dt);
-    touchFloor(ctx->game, world, next);
+    touchFloor(ctx->play, world, next);
     position = next;
     if (turnsToHeading)
         turnToHeading(dt);
@@ -134,11 +139,11 @@ Vector3 Guy::move(float dt) const
 }
 
 // Floors are one-way: only a downward crossing of a floor can land a character, and a
-// dying player falls through them all. The state is the live one of the game the step
-// runs in: the running game, or the tower check's own.
-void Guy::touchFloor(const Game* game, const World* world, Vector3& next)
+// dying player falls through them all. The state is the live one of the play the step
+// runs in: the running game's, or the tower check's own.
+void Guy::touchFloor(const PlayState* play, const World* world, Vector3& next)
 {
-    if (game != nullptr && game->state == StateDying && solidWhileDying == 0)
+    if (play != nullptr && play->state == StateDying && solidWhileDying == 0)
         return;
     if (onGround) {
         const Map* level = levelAt(world, levelIndexOf(next.y));

@@ -8,8 +8,9 @@
 #include <cstdint>
 #include <string>
 
-class Game;
 class Map;
+class PlayState;
+class ResourceCache;
 class World;
 
 // Radius of the circle probed under a character for floor and tile.
@@ -35,14 +36,16 @@ constexpr int32_t MaxJumps = 1;
 // The level band of a height: floor(y / FloorHeight), so every negative height is below level 0.
 inline int32_t levelIndexOf(float y);
 
-// The level of band k in the running game's world, or null when there is none.
+// The level of band k in the world, or null when there is none.
 Map* levelAt(const World* world, int32_t k);
 
 // A character that walks, slides on ice, rides conveyors, jumps and falls through the
 // tower. Player and Enemy write the steering inputs, then run this physics step.
 class Guy : public Mesh {
 public:
-    explicit Guy(const std::string& meshFile);
+    explicit Guy(const std::string& meshFile, ResourceCache* textures = nullptr);
+    // A body of the shape of a mesh read before: its file is not read again.
+    explicit Guy(const Mesh& shape);
     ~Guy() override;
 
     // One physics step: probe, steer, vertical speed, jump, move, floor contact, heading.
@@ -69,7 +72,7 @@ private:
     void applyGravity(float dt);
     void jump(int32_t tile, int32_t item);
     Vector3 move(float dt) const;
-    void touchFloor(const Game* game, const World* world, Vector3& next);
+    void touchFloor(const PlayState* play, const World* world, Vector3& next);
     void turnToHeading(float dt);
 };
 

@@ -1,7 +1,7 @@
 #include "characters/move_stage.h"
 
-#include "app/game.h"
 #include "characters/enemy.h"
+#include "characters/play_state.h"
 #include "characters/player.h"
 #include "characters/simulation_step.h"
 #include "world/world.h"
@@ -11,33 +11,25 @@ namespace {
 const char* const NoMesh = "";
 }
 
-MoveStage::MoveStage(const World& tower) : game(std::make_unique<Game>(PresetWindowedBasic))
+MoveStage::MoveStage(const World& tower) : play(std::make_unique<PlayState>(tower))
 {
-    // The Game holds its World as its own; the stage gives it back before the Game goes
-    // (see the destructor), and nothing on the stage writes to it.
-    game->world.reset(const_cast<World*>(&tower));
-    game->player = std::make_unique<Player>(NoMesh);
-    game->player->turnsToHeading = false;
-    game->state = StatePlaying;
+    play->player = std::make_unique<Player>(NoMesh);
+    play->player->turnsToHeading = false;
+    play->state = StatePlaying;
     chaser = std::make_unique<Enemy>(NoMesh);
     chaser->turnsToHeading = false;
 }
 
-MoveStage::~MoveStage()
-{
-    chaser.reset();
-    game->player.reset();
-    (void)game->world.release(); // borrowed, not owned
-}
+MoveStage::~MoveStage() = default;
 
 const World& MoveStage::tower() const
 {
-    return *game->world;
+    return *play->tower();
 }
 
 Player& MoveStage::player()
 {
-    return *game->player;
+    return *play->player;
 }
 
 Enemy& MoveStage::enemy()
@@ -49,7 +41,7 @@ void MoveStage::step(Guy& guy, float moveX, float moveZ, bool jump)
 {
     FrameContext ctx;
     ctx.dt = SimulationStep;
-    ctx.game = game.get();
+    ctx.play = play.get();
     ctx.state = StatePlaying;
     guy.moveX = moveX;
     guy.moveZ = moveZ;
@@ -61,7 +53,7 @@ void MoveStage::stepEnemy()
 {
     FrameContext ctx;
     ctx.dt = SimulationStep;
-    ctx.game = game.get();
+    ctx.play = play.get();
     ctx.state = StatePlaying;
     chaser->update(&ctx);
 }
@@ -70,12 +62,12 @@ void MoveStage::stepEnemy()
 // goes on without one.
 void MoveStage::setCatching(bool catching)
 {
-    game->state = catching ? StatePlaying : StateDead;
+    play->state = catching ? StatePlaying : StateDead;
 }
 
 bool MoveStage::caught() const
 {
-    return game->state == StateDying;
+    return play->state == StateDying;
 }
 
 Vector3 MoveStage::startPosition()

@@ -6,17 +6,15 @@
 #include <memory>
 
 class Enemy;
-class Game;
 class Guy;
 class Player;
+class PlayState;
 class World;
 
 // A stage of its own for playing characters' moves out on a tower in memory, away from the
-// running game. The physics reaches the tower, the player and the game state through a
-// Game, so the stage holds one of its own, never the running one (theGame is not read or
-// set here): it borrows the tower for as long as the stage lives, with a player and an
-// enemy that are never drawn, in play. The moves only read the tower. The tower check is
-// its one user.
+// running game: a play state of its own that borrows the tower for as long as the stage
+// lives, with a player and an enemy that are never drawn, in play. The moves only read the
+// tower. The tower check is its one user.
 class MoveStage {
 public:
     explicit MoveStage(const World& tower);
@@ -46,6 +44,6 @@ public:
     static float fallLimit();
 
 private:
-    std::unique_ptr<Game> game;
+    std::unique_ptr<PlayState> play;
     std::unique_ptr<Enemy> chaser;
 };

@@ -1,7 +1,6 @@
 #include "characters/player.h"
 
-#include "app/game.h"
-#include "scene/camera.h"
+#include "characters/play_state.h"
 #include "scene/key_state.h"
 #include "sound/sound_events.h"
 #include "world/map.h"
@@ -16,9 +15,6 @@ const char* const SaveTileMessage = "SAVE POINT - IF YOU DIE YOU'LL RESTART HERE
 const char* const JumpBoosterMessage = "JUMP BOOSTER - PRESS SPACE TO JUMP TO NEXT LEVEL";
 
 namespace {
-// The camera mode whose steering is relative to the follow camera.
-constexpr int32_t CameraRelativeMode = 1;
-
 float clampUnit(float v)
 {
     return std::max(-1.0f, std::min(1.0f, v));
@@ -26,7 +22,7 @@ float clampUnit(float v)
 
 }
 
-Player::Player(const std::string& meshFile) : Guy(meshFile)
+Player::Player(const std::string& meshFile, ResourceCache* textures) : Guy(meshFile, textures)
 {
     speed = PlayerSpeed;
     solidWhileDying = 0;
@@ -35,16 +31,16 @@ Player::Player(const std::string& meshFile) : Guy(meshFile)
 
 void Player::update(const FrameContext* ctx)
 {
-    Game* game = ctx->game;
+    PlayState* play = ctx->play;
     // Play starts once the player stands; the controls come alive a step later.
-    if (ctx->state == StateGetReady && onGround && game != nullptr)
-        game->state = StatePlaying;
+    if (ctx->state == StateGetReady && onGround && play != nullptr)
+        play->state = StatePlaying;
 
-    const bool playing = ctx->state == StatePlaying && game != nullptr;
+    const bool playing = ctx->state == StatePlaying && play != nullptr;
     int32_t tile = TileNone, item = ItemNone;
     if (playing) {
         const int32_t k = levelIndexOf(position.y);
-        Map* level = onGround ? levelAt(game->world.get(), k) : nullptr;
+        const Map* level = onGround ? levelAt(play->tower(), k) : nullptr;
         tile = level ? level->tileAt(position.x, position.z, FootRadius) : TileNone;
         item = level ? level->itemAt(position.x, position.z) : ItemNone;
 
@@ -56,25 +52,25 @@ void Player::update(const FrameContext* ctx)
         steerFromKeys(ctx);
 
         if (tile == TileSave)
-            game->message = SaveTileMessage;
+            play->message = SaveTileMessage;
         else if (item == ItemJump)
-            game->message = JumpBoosterMessage;
+            play->message = JumpBoosterMessage;
 
-        // A save point works once: it moves the respawn place here and vanishes.
+        // A save point works once: it moves the respawn place here and is gone for the
+        // rest of this life.
         if (item == ItemSavePoint) {
-            game->respawnLevel = k;
-            game->respawnPosition = Vector3{position.x, position.y + RespawnLift, position.z};
+            play->respawnLevel = k;
+            play->respawnPosition = Vector3{position.x, position.y + RespawnLift, position.z};
             int32_t column, row;
             level->cellOf(position.x, position.z, column, row);
-            if (level->layerCount > LayerItems)
-                level->setCell(column, row, LayerItems, ItemNone);
-            game->soundEvents.raise(SoundSavePoint);
+            play->takeItem(k, column, row);
+            play->soundEvents.raise(SoundSavePoint);
         }
     }
     const StepStart start{!onGround, -velocity.y, jumpCount};
     Guy::update(ctx);
-    if (game != nullptr)
-        raiseSounds(game->soundEvents, start, playing, tile, item);
+    if (play != nullptr)
+        raiseSounds(play->soundEvents, start, playing, tile, item);
 }
 
 // Each sound marks the step in which its event happened; the frame plays it once.
@@ -94,15 +90,14 @@ void Player::raiseSounds(SoundEvents& sounds, const StepStart& start, bool playi
     sounds.onConveyor = tile == TileUp || tile == TileDown || tile == TileLeft || tile == TileRight;
 }
 
-// Arrow keys steer along the world axes, or relative to the follow camera in mode 1.
+// Arrow keys steer along the world axes, or relative to the follow camera when the frame says so.
 void Player::steerFromKeys(const FrameContext* ctx)
 {
     const float fz = held(ctx->keys, SDLK_UP) ? -1.0f : (held(ctx->keys, SDLK_DOWN) ? 1.0f : 0.0f);
     const float fx = held(ctx->keys, SDLK_LEFT) ? -1.0f : (held(ctx->keys, SDLK_RIGHT) ? 1.0f : 0.0f);
     float mx = fx, mz = fz;
-    const Game* game = ctx->game;
-    if (game->cameraMode == CameraRelativeMode && game->followCamera) {
-        Vector3 d{game->followCamera->position.x - position.x, 0.0f, game->followCamera->position.z - position.z};
+    if (const Vector3* camera = ctx->steeringCamera) {
+        Vector3 d{camera->x - position.x, 0.0f, camera->z - position.z};
         // A camera straight overhead gives no direction to steer by this frame.
         if (length(d) == 0.0f) {
             mx = mz = 0.0f;

@@ -84,9 +84,11 @@ int32_t tileOf(const Map& map, int32_t column, int32_t row)
     return map.contains(column, row, LayerTiles) ? map.getCell(column, row, LayerTiles) : TileNone;
 }
 
+// A tower in play is checked as it is now: an item play has taken is not there.
 int32_t itemOf(const Map& map, int32_t column, int32_t row)
 {
-    return map.contains(column, row, LayerItems) ? map.getCell(column, row, LayerItems) : ItemNone;
+    return map.contains(column, row, LayerItems) && !map.itemTaken(column, row) ? map.getCell(column, row, LayerItems)
+                                                                                  : ItemNone;
 }
 
 bool isConveyor(int32_t tile)

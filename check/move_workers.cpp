@@ -8,9 +8,6 @@
 #include <thread>
 
 namespace {
-// Past a handful of cores each worker's stage costs more to set up than it saves.
-constexpr unsigned MaxWorkers = 8;
-
 // A thread the system refuses is one worker fewer: the calling thread's own share grows.
 void startThread(std::vector<std::thread>& threads, std::function<void()> body)
 {
@@ -24,7 +21,9 @@ void startThread(std::vector<std::thread>& threads, std::function<void()> body)
 MoveWorkers::MoveWorkers(const World& tower, unsigned count)
 {
     const unsigned wanted = count != 0 ? count : std::thread::hardware_concurrency();
-    const unsigned workers = std::max(1u, std::min(MaxWorkers, wanted));
+    // A stage is a play state with two bodies of no mesh, cheap beside the moves it plays:
+    // one worker a core.
+    const unsigned workers = std::max(1u, wanted);
     for (unsigned i = 0; i < workers; ++i)
         playbacks.push_back(std::make_unique<MovePlayback>(tower));
 }

@@ -129,15 +129,10 @@ bool Summit::handleKey(Game& game, int32_t key)
     return true;
 }
 
-// Back to the start with every level fresh and the save point forgotten.
+// Back to the start with every level as it was at the start and the save point forgotten.
 void Summit::startNewClimb(Game& game)
 {
-    game.state = StateGetReady;
-    game.placePlayer(game.startPosition);
-    game.world->reloadFrom(0);
-    game.respawnPosition = game.startPosition;
-    game.respawnLevel = 0;
-    game.cameraOffset = DefaultCameraOffset;
+    game.startLife(StateGetReady, game.startPosition, 0);
     newClimb();
 }
 

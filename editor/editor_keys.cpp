@@ -259,10 +259,7 @@ void Editor::playFromCursor()
     Vector3 spot = level->cellCentre(level->cursorX, level->cursorZ);
     spot.y += PlayFromCursorHeight;
     const int32_t spotLevel = game.editedLevel;
-    game.leaveEditor();
-    game.placePlayer(spot);
-    game.respawnPosition = spot;
-    game.respawnLevel = spotLevel;
+    game.leaveEditor(spot, spotLevel);
     game.summit->forgetClimb(); // a game from the cursor is a try-out, not a climb
     // The follow camera starts at the player instead of flying there from the old start.
     const Vector3& offset = game.cameraOffset;

@@ -7,22 +7,29 @@
 #include <string>
 #include <vector>
 
-class Game;
+class PlayState;
 class ViewVolume;
+struct RenderOptions;
 
 // Handed to every update, once per physics step (the frame's keys held for all of its
 // steps); nobody keeps a pointer to it.
 struct FrameContext {
     float dt = 0.0f;                 // seconds of this step
-    Game* game = nullptr;            // the running game, not owned
+    PlayState* play = nullptr;       // what the characters step, not owned; null: no play
     int32_t state = 0;               // game state when the step began
     const uint8_t* keys = nullptr;   // key-state array indexed by SDL key symbol
+    // Where the follow camera stands when the arrow keys steer relative to it; null when
+    // they steer along the world's axes.
+    const Vector3* steeringCamera = nullptr;
 };
 
 // Handed to every render, once per frame, and handed on unchanged to every descendant.
 struct RenderContext {
-    Game* game = nullptr;                   // not owned
     const ViewVolume* viewVolume = nullptr; // the frame's view in world coordinates; null: draw everything
+    const RenderOptions* options = nullptr; // savings in drawing; null: all but laying item depths first
+    bool editing = false;                   // the editor is open: its level previews the cursor's cell
+    int32_t editedLevel = 0;                // the level the editor edits
+    bool hideInactiveLevels = false;        // while editing, the edited level is drawn alone
 };
 
 // A node of the scene: a transform, children it does not own, and string attributes.

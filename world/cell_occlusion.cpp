@@ -122,9 +122,10 @@ Roof roofOf(const Mesh& mesh)
     return roof;
 }
 
-void CellOcclusion::beginFrame(const Vector3& eyeInWorld, const Map::MeshList& tileMeshes)
+void CellOcclusion::beginFrame(const Vector3& eyeInWorld, const Map::MeshList& tileMeshes, int32_t cursorAt)
 {
     eye = eyeInWorld;
+    cursorLevel = cursorAt;
     roofLevels.clear();
     hiddenTotal = 0;
     const Mesh* first = tileMeshes.empty() ? nullptr : tileMeshes.front().get();
@@ -142,7 +143,7 @@ void CellOcclusion::levelDrawn(const Map& map, const Vector3& floor)
         return;
     if (!(eye.y - floor.y > NearClearance))
         return;
-    roofLevels.push_back(RoofLevel{&map, floor, showsCursor(map)});
+    roofLevels.push_back(RoofLevel{&map, floor, showsCursor(map, cursorLevel)});
 }
 
 bool CellOcclusion::findHidden(const Map& map, const Vector3& floor)
@@ -151,7 +152,7 @@ bool CellOcclusion::findHidden(const Map& map, const Vector3& floor)
     hiddenCells.assign(cellCount, 0);
     if (roofLevels.empty() || cellCount == 0)
         return false;
-    const bool editing = showsCursor(map);
+    const bool editing = showsCursor(map, cursorLevel);
     const int32_t layers = std::min(map.layerCount, LayerItems + 1);
     bool allHidden = true;
     for (int32_t z = 0; z < map.depth; ++z) {

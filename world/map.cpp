@@ -52,6 +52,7 @@ void Map::setGrid(const LevelGrid& grid)
     depth = grid.depth;
     layerCount = grid.layerCount;
     cells = grid.cells;
+    taken.clear();
     unsavedEdits = true;
     // Painting after a resize undone keeps counting against the file's cells.
     cellsUnlikeFile = 0;
@@ -77,9 +78,7 @@ void Map::load()
     editCount = 0;
     recoveryCopy.clear();
     recoveryCopyEdits = 0;
-    // A grid without cells has no markers; a tower read for checking keeps them.
-    if (!cells.empty() && !(world != nullptr && world->reading == WorldLevelsOnly))
-        spawnEnemies(*this);
+    taken.clear();
 }
 
 void Map::readFile()

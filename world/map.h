@@ -15,9 +15,12 @@ class Enemy;
 class Mesh;
 class ViewVolume;
 class World;
+struct RenderContext;
 
 // Height between the floors of consecutive levels: level k's floor is y = FloorHeight * k.
 constexpr int FloorHeight = 500;
+// No level previews the editor's cursor: the editor is closed.
+constexpr int32_t NoCursorLevel = -1;
 // Extent of one grid cell along x and along z.
 constexpr float CellSize = 100.0f;
 
@@ -81,7 +84,7 @@ public:
     ~Map() override;
 
     // Reads the level file; a bad file gives what could be read and zeros, with a line
-    // on standard error. Spawns the enemies unless the game is in the editor.
+    // on standard error. Nothing of the level is taken and no enemy spawned.
     void load();
     // Writes the canonical layout beside the file and swaps it in only when all of it
     // was written, so a failed save leaves the old file whole; a read-only file is left as
@@ -99,10 +102,13 @@ public:
     // changed. The level has unsaved edits while any cell differs from its file.
     bool editCell(int32_t x, int32_t z, int32_t layer, int32_t value);
     inline bool contains(int32_t x, int32_t z, int32_t layer) const;
+    // True when play took the item of cell (x, z) in this life.
+    inline bool itemTaken(int32_t x, int32_t z) const;
     // The centre of cell (x, z) on this level's floor, in world coordinates.
     Vector3 cellCentre(int32_t x, int32_t z) const;
 
-    // Grid queries for the characters: they read, allocate nothing and never fail.
+    // Grid queries for the characters: they read, allocate nothing and never fail. An item
+    // taken in this life (see taken) is not there for them.
     inline void cellOf(float x, float z, int32_t& column, int32_t& row) const;
     int32_t itemAt(float x, float z) const;
     int32_t tileAt(float x, float z, float radius) const;
@@ -140,7 +146,11 @@ public:
     float cellDepth = CellSize;
     const MeshList& tileMeshes; // the World's, not owned
     const MeshList& itemMeshes;
-    std::vector<std::unique_ptr<Enemy>> enemies; // spawned at the last load
+    // What play did to the level, beside the grid, which stays as its file holds it: the
+    // enemies the play state spawned, and the items taken in this life (one entry a cell, x
+    // fastest; empty when none). Both go when the play state starts the level afresh.
+    std::vector<std::unique_ptr<Enemy>> enemies;
+    std::vector<uint8_t> taken;
     int32_t loadProblem = LoadProblemNone; // a LevelLoadProblem, from the last load
     std::string loadProblemText;           // what was wrong with the file, for the reports
     bool unsavedEdits = false;             // the editor left cells unlike the file's since the last load or save
@@ -167,9 +177,11 @@ private:
 // The code a cell of a layer is drawn with: on the level the editor is editing, its cursor
 // cell previews the code a click would paint.
 int32_t drawnCode(const Map& map, int32_t x, int32_t z, int32_t layer, bool editing);
-// True for the level the editor is editing now: only it previews its cursor, and another
-// level keeps the cursor it had when it was last edited.
-bool showsCursor(const Map& map);
+// True for the level the editor is editing now (cursorLevel): only it previews its cursor,
+// and another level keeps the cursor it had when it was last edited.
+bool showsCursor(const Map& map, int32_t cursorLevel);
+// The level a frame drawn with ctx previews the editor's cursor on, or NoCursorLevel.
+int32_t cursorLevelOf(const RenderContext* ctx);
 
 // The box that holds every mesh of the list, each in its own space: around a cell centre,
 // what any of them drawn there can cover. Empty for a list without vertices.
@@ -182,6 +194,12 @@ Box meshesBounds(const Map::MeshList& meshes);
 inline bool Map::contains(int32_t x, int32_t z, int32_t layer) const
 {
     return x >= 0 && x < width && z >= 0 && z < depth && layer >= 0 && layer < layerCount;
+}
+
+inline bool Map::itemTaken(int32_t x, int32_t z) const
+{
+    const size_t cell = static_cast<size_t>(z) * static_cast<size_t>(width) + static_cast<size_t>(x);
+    return !taken.empty() && contains(x, z, LayerItems) && cell < taken.size() && taken[cell] != 0;
 }
 
 inline int32_t Map::cellIndex(float p, int32_t count, float size)

@@ -45,7 +45,7 @@ int32_t Map::itemAt(float x, float z) const
 {
     int32_t column, row;
     cellOf(x, z, column, row);
-    if (!contains(column, row, LayerItems))
+    if (!contains(column, row, LayerItems) || itemTaken(column, row))
         return 0;
     const int32_t code = cells[(static_cast<size_t>(LayerItems) * depth + row) * width + column];
     return code > 0 ? code : 0;

@@ -1,8 +1,8 @@
 #include "world/map.h"
 
-#include "app/game.h"
 #include "assets/mesh.h"
 #include "scene/gl.h"
+#include "scene/render_options.h"
 #include "scene/view_volume.h"
 
 namespace {
@@ -79,7 +79,7 @@ void layItemDepths(const Map& map, bool editing, const ViewVolume* volume, const
 // Both layers, tiles first; volume null draws every cell, and so does hidden null.
 void renderLayers(Map& map, const ViewVolume* volume, const std::vector<uint8_t>* hidden, RenderContext* ctx)
 {
-    const bool editing = showsCursor(map);
+    const bool editing = showsCursor(map, cursorLevelOf(ctx));
     // Without cells there is nothing to draw, and a row of a billion empty columns is not worth walking.
     if (map.cells.empty())
         return;
@@ -88,7 +88,7 @@ void renderLayers(Map& map, const ViewVolume* volume, const std::vector<uint8_t>
     // laid down first, the depth test turns those tile fragments away before they are
     // shaded. The picture stays the same: at every pixel the last drawn of the nearest
     // fragments still wins, and that is the same fragment as without.
-    const bool itemDepthsFirst = theGame != nullptr && theGame->renderOptions.itemDepthsFirst &&
+    const bool itemDepthsFirst = ctx != nullptr && ctx->options != nullptr && ctx->options->itemDepthsFirst &&
                                  map.layerCount > LayerItems && GLEW_ARB_fragment_program &&
                                  glIsEnabled(GL_FRAGMENT_PROGRAM_ARB);
     if (itemDepthsFirst)
@@ -104,12 +104,20 @@ int32_t drawnCode(const Map& map, int32_t x, int32_t z, int32_t layer, bool edit
 {
     if (editing && map.cursorLayer == layer && x == map.cursorX && z == map.cursorZ)
         return map.cursorCode;
+    // What play took from the level is not drawn.
+    if (layer == LayerItems && map.itemTaken(x, z))
+        return ItemNone;
     return map.getCell(x, z, layer);
 }
 
-bool showsCursor(const Map& map)
+bool showsCursor(const Map& map, int32_t cursorLevel)
 {
-    return theGame != nullptr && theGame->state == StateEditor && theGame->editedLevel == map.levelIndex;
+    return map.levelIndex == cursorLevel;
+}
+
+int32_t cursorLevelOf(const RenderContext* ctx)
+{
+    return ctx != nullptr && ctx->editing ? ctx->editedLevel : NoCursorLevel;
 }
 
 Box meshesBounds(const Map::MeshList& meshes)

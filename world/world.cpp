@@ -1,10 +1,10 @@
 #include "world/world.h"
 
-#include "app/game.h"
 #include "assets/mesh.h"
 #include "assets/regular_file.h"
 #include "scene/eye_point.h"
 #include "scene/gl.h"
+#include "scene/render_options.h"
 #include "scene/view_volume.h"
 
 #include <algorithm>
@@ -84,7 +84,8 @@ std::string World::levelFileBeside(const std::string& worldFile, int32_t k)
     return slash == std::string::npos ? name : worldFile.substr(0, slash + 1) + name;
 }
 
-World::World(const std::string& fileName, int32_t readingFor) : worldFileName(fileName), reading(readingFor)
+World::World(const std::string& fileName, int32_t readingFor, ResourceCache* textures)
+    : worldFileName(fileName), reading(readingFor)
 {
     // Only the count at the start matters; whatever follows it is never read.
     const FileRead read = readFileStart(fileName, WorldFileReadBytes);
@@ -104,10 +105,10 @@ World::World(const std::string& fileName, int32_t readingFor) : worldFileName(fi
         std::cerr << fileName << ": " << levelCountProblem << (read.read ? "\n" : "; no levels\n");
 
     for (const char* meshFile : TileMeshFiles)
-        tileMeshes.push_back(std::make_unique<Mesh>(meshFile));
+        tileMeshes.push_back(std::make_unique<Mesh>(meshFile, textures));
     for (const char* meshFile : ItemMeshFiles)
-        itemMeshes.push_back(std::make_unique<Mesh>(meshFile));
-    towerSection = std::make_unique<Mesh>(TowerSectionFile);
+        itemMeshes.push_back(std::make_unique<Mesh>(meshFile, textures));
+    towerSection = std::make_unique<Mesh>(TowerSectionFile, textures);
     cellContents = unite(meshesBounds(tileMeshes), meshesBounds(itemMeshes));
 
     savedLevelCount = count;
@@ -181,9 +182,9 @@ void World::render(RenderContext* ctx)
     }
 
     // The editor can show the edited level alone.
-    if (theGame != nullptr && theGame->state == StateEditor && theGame->hideInactiveLevels) {
-        if (level(theGame->editedLevel) != nullptr)
-            renderLevel(theGame->editedLevel, volume, ctx);
+    if (ctx != nullptr && ctx->editing && ctx->hideInactiveLevels) {
+        if (level(ctx->editedLevel) != nullptr)
+            renderLevel(ctx->editedLevel, volume, ctx);
         return;
     }
 
@@ -198,12 +199,14 @@ void World::render(RenderContext* ctx)
     // Most cells of a level below the eye lie under the tile roofs of the levels drawn
     // before it, seen only through them; those cells are left out too, found by
     // arithmetic alone. A level all of whose cells are found so needs no question at all.
-    const bool skipCovered = theGame == nullptr || theGame->renderOptions.skipCoveredLevels;
-    const bool skipHiddenCells = theGame == nullptr || theGame->renderOptions.skipCellsUnderRoofs;
+    // Without options every saving is made.
+    const RenderOptions* options = ctx != nullptr ? ctx->options : nullptr;
+    const bool skipCovered = options == nullptr || options->skipCoveredLevels;
+    const bool skipHiddenCells = options == nullptr || options->skipCellsUnderRoofs;
     framesUntilAsked.resize(levels.size(), 0);
     bool coverBelowEye = false; // a level below the eye has been drawn
     const Vector3 eye = eyeInModelSpace(); // in the World's space, asked once a frame
-    cellOcclusion.beginFrame(eye, tileMeshes);
+    cellOcclusion.beginFrame(eye, tileMeshes, cursorLevelOf(ctx));
     coveredLevels = 0;
     for (int32_t k = levelCount() - 1; k >= 0; --k) {
         const auto slot = static_cast<size_t>(k);

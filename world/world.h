@@ -12,21 +12,24 @@
 #include <vector>
 
 class Mesh;
+class ResourceCache;
 class ViewVolume;
 
 // What a World is read for.
 enum WorldReading : int32_t {
-    WorldForPlay = 0,    // levels and meshes from data/, enemies spawned outside the editor, problems said on standard error
-    WorldLevelsOnly = 1, // the levels alone, from the world file's folder, enemy markers kept in the grids as the
-                         // editor keeps them, problems kept in the levels and here: what the tower check reads
+    WorldForPlay = 0,    // levels and meshes from data/, problems said on standard error
+    WorldLevelsOnly = 1, // the levels alone, from the world file's folder, problems kept in the levels and here:
+                         // what the tower check reads
 };
 
 // The tower: the levels stacked FloorHeight apart, the meshes they share, and, as
-// children, the enemies of every level.
+// children, the enemies the play state spawned on its levels. The grids stay as their files
+// hold them (or as the editor changed them); what play does to them is kept beside them.
 class World : public Object {
 public:
-    // Reads the level count from the world file, loads the shared meshes, then every level.
-    explicit World(const std::string& fileName, int32_t readingFor = WorldForPlay);
+    // Reads the level count from the world file, loads the shared meshes (their textures
+    // from textures, when given), then every level.
+    explicit World(const std::string& fileName, int32_t readingFor = WorldForPlay, ResourceCache* textures = nullptr);
     ~World() override;
 
     // Reads every level from first to the top back from its file.

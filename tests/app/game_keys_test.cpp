@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <filesystem>
 
 using namespace shell_test;
 
@@ -209,9 +210,10 @@ TEST_F(GameKeysTest, TwoPausePressesInOneBatchCancelOut)
     EXPECT_EQ(game().state, StatePlaying);
 }
 
-// Restart after a death: the save point's level and those above come back from their
-// files; the levels below keep what happened to them.
-TEST_F(GameKeysTest, RestartReloadsOnlyTheLevelsFromTheSavePointUp)
+// Restart after a death: the save point's level and those above are as they were at the
+// start, from memory (their files are gone by then); the levels below keep what happened
+// to them.
+TEST_F(GameKeysTest, RestartStartsOnlyTheLevelsFromTheSavePointUpAfreshWithoutReadingFiles)
 {
     constexpr int SaveLevel = TopLevel;
     constexpr int BelowLevel = TopLevel - 1;
@@ -226,17 +228,24 @@ TEST_F(GameKeysTest, RestartReloadsOnlyTheLevelsFromTheSavePointUp)
     EXPECT_EQ(respawn.y, TopFloor + RespawnLift);
     Map* below = game().world->level(BelowLevel);
     Map* saved = game().world->level(SaveLevel);
-    ASSERT_EQ(saved->getCell(CentreCell, CentreCell, LayerItems), ItemNone);
+    // Taken for this life; the grid keeps the level as its file holds it.
+    ASSERT_TRUE(saved->itemTaken(CentreCell, CentreCell));
+    ASSERT_EQ(saved->itemAt(0.0f, 0.0f), ItemNone);
+    ASSERT_EQ(saved->getCell(CentreCell, CentreCell, LayerItems), ItemSavePoint);
 
     // What happened meanwhile: the lower level's enemy moved and its save point was
-    // spent; on the save level a cell was lost and its enemy moved.
+    // taken; on the save level its enemy moved.
     ASSERT_EQ(below->enemies.size(), 1u);
     ASSERT_EQ(saved->enemies.size(), 1u);
     below->enemies[0]->position.x += 37.0f;
     const Vector3 movedBelow = below->enemies[0]->position;
-    below->setCell(6, 6, LayerItems, ItemNone);
+    game().play.takeItem(BelowLevel, 6, 6);
     saved->enemies[0]->position.x += 37.0f;
-    saved->setCell(2, 2, LayerTiles, TileNone);
+    std::vector<std::string> grids;
+    for (const auto& level : game().world->levels)
+        grids.push_back(level->serialize());
+    for (int k = 0; k < game().world->levelCount(); ++k)
+        std::filesystem::remove(World::levelFileName(k));
 
     fallToDeath();
     game().cameraOffset = Vector3{10.0f, 20.0f, 30.0f};
@@ -266,10 +275,12 @@ TEST_F(GameKeysTest, RestartReloadsOnlyTheLevelsFromTheSavePointUp)
     // Below: as it was left.
     ASSERT_EQ(below->enemies.size(), 1u);
     EXPECT_EQ(below->enemies[0]->position.x, movedBelow.x);
-    EXPECT_EQ(below->getCell(6, 6, LayerItems), ItemNone);
-    // The save level: fresh from its file.
-    EXPECT_EQ(saved->getCell(CentreCell, CentreCell, LayerItems), ItemSavePoint);
-    EXPECT_EQ(saved->getCell(2, 2, LayerTiles), TileBase);
+    EXPECT_TRUE(below->itemTaken(6, 6));
+    // The save level: as at the start, its save point back.
+    EXPECT_FALSE(saved->itemTaken(CentreCell, CentreCell));
+    EXPECT_EQ(saved->itemAt(0.0f, 0.0f), ItemSavePoint);
+    for (int k = 0; k < game().world->levelCount(); ++k)
+        EXPECT_EQ(game().world->level(k)->serialize(), grids[static_cast<size_t>(k)]) << "level " << k;
     ASSERT_EQ(saved->enemies.size(), 1u);
     EXPECT_EQ(saved->enemies[0]->position.x, cellCentre(7, 0, SaveLevel).x);
     EXPECT_EQ(game().world->children.size(), 2u);

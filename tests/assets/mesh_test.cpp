@@ -62,7 +62,7 @@ int lineCount(const std::string& text)
     return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
 }
 
-// Meshes look their textures up in the running game's cache, in a fresh data folder.
+// Meshes look their textures up in the game's cache, handed to them, in a fresh data folder.
 class Meshes : public ::testing::Test {
 protected:
     void SetUp() override
@@ -80,7 +80,7 @@ protected:
     std::unique_ptr<Mesh> load(const std::string& fileName, std::string* complaints = nullptr)
     {
         testing::internal::CaptureStderr();
-        auto mesh = std::make_unique<Mesh>(fileName);
+        auto mesh = std::make_unique<Mesh>(fileName, game.resources.get());
         const std::string err = testing::internal::GetCapturedStderr();
         if (complaints)
             *complaints = err;

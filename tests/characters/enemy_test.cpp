@@ -58,7 +58,19 @@ std::vector<Object*> allEnemies(World& world)
     return result;
 }
 
+// The enemy markers play still finds on the level: a spawned enemy's marker stays in the
+// grid, taken for the life.
 int markersIn(const Map& level)
+{
+    int count = 0;
+    for (int z = 0; z < level.depth; ++z)
+        for (int x = 0; x < level.width; ++x)
+            count += level.getCell(x, z, LayerItems) == ItemEnemy && !level.itemTaken(x, z) ? 1 : 0;
+    return count;
+}
+
+// The enemy markers of the level's grid, taken or not.
+int gridMarkersIn(const Map& level)
 {
     int count = 0;
     for (int z = 0; z < level.depth; ++z)
@@ -122,6 +134,7 @@ TEST(EnemySpawning, EveryMarkerBecomesOneEnemyAtItsCellCentreInColumnMajorOrder)
     expectEnemiesAt(world, markerTowerEnemyPlaces());
     for (const auto& level : world.levels)
         EXPECT_EQ(markersIn(*level), 0);
+    EXPECT_EQ(gridMarkersIn(t.level(1)), 4) << "the grid stays as its file holds it";
     for (Object* enemy : allEnemies(world)) {
         EXPECT_EQ(enemy->rotation.y, 0.0f);
         EXPECT_EQ(enemy->scale.x, 1.0f);
@@ -153,14 +166,17 @@ TEST(EnemySpawning, TheEditorKeepsTheMarkersAndLeavingItBringsTheEnemiesBack)
     h.frames(3);
 }
 
-TEST(EnemySpawning, RepeatedReloadsLeaveExactlyOneEnemyPerMarker)
+TEST(EnemySpawning, RepeatedFreshStartsLeaveExactlyOneEnemyPerMarker)
 {
     TowerGame t(markerTower());
     ASSERT_TRUE(t.started());
     World& world = *t.game().world;
     for (int first : {0, 0, 2, 1, 2}) {
         SCOPED_TRACE(first);
-        world.reloadFrom(first);
+        // Read from the files or not, the levels start afresh through the play state.
+        if (first == 1)
+            world.reloadFrom(first);
+        t.game().play.refreshLevels(first);
         expectEnemiesAt(world, markerTowerEnemyPlaces());
         const std::vector<Object*> children = world.children;
         EXPECT_EQ(std::set<Object*>(children.begin(), children.end()).size(), children.size());
@@ -401,15 +417,15 @@ TEST(EnemyCatch, TwoEnemiesReachingThePlayerInOneFrameCatchItOnce)
     // Between the two enemies: sees what the first did and marks the player, so a
     // second fling would show.
     struct Witness : Object {
-        Game* game = nullptr;
+        PlayState* play = nullptr;
         int32_t seenState = -1;
         void update(const FrameContext*) override
         {
-            seenState = game->state;
-            game->player->velocity = Vector3{1.0f, 2.0f, 3.0f};
+            seenState = play->state;
+            play->player->velocity = Vector3{1.0f, 2.0f, 3.0f};
         }
     } witness;
-    witness.game = &game;
+    witness.play = &game.play;
     ChildOfWorld a(world, *first);
     ChildOfWorld w(world, witness);
     ChildOfWorld b(world, *second);

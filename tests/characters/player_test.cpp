@@ -324,7 +324,10 @@ TEST(PlayerControl, SavePointMovesTheRespawnAboveThePlayerOnceAndVanishes)
     EXPECT_EQ(game.respawnPosition.x, at.x);
     EXPECT_EQ(game.respawnPosition.y, floorOf(2) + RespawnLift);
     EXPECT_EQ(game.respawnPosition.z, at.z);
-    EXPECT_EQ(t.level(2).getCell(4, 4, LayerItems), ItemNone);
+    // Taken for this life, beside the grid, which keeps the level as its file holds it.
+    EXPECT_TRUE(t.level(2).itemTaken(4, 4));
+    EXPECT_EQ(t.level(2).itemAt(at.x, at.z), ItemNone);
+    EXPECT_EQ(t.level(2).getCell(4, 4, LayerItems), ItemSavePoint);
     EXPECT_NE(player.position.x, at.x);
 
     // A second visit finds nothing.

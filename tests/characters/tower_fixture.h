@@ -2,6 +2,7 @@
 
 #include "app/game.h"
 #include "characters/guy.h"
+#include "scene/camera.h"
 #include "scene/object.h"
 #include "support/fixtures.h"
 #include "support/game_harness.h"
@@ -40,9 +41,13 @@ public:
     {
         FrameContext ctx;
         ctx.dt = dt;
-        ctx.game = &game();
+        ctx.play = &game().play;
         ctx.state = frameState;
         ctx.keys = keys;
+        // As the frame hands it over: the chase camera's mode steers relative to it.
+        constexpr int32_t ChaseMode = 1;
+        if (game().cameraMode == ChaseMode && game().followCamera)
+            ctx.steeringCamera = &game().followCamera->position;
         node.update(&ctx);
     }
 

@@ -51,7 +51,8 @@ protected:
         game = std::make_unique<Game>(PresetWindowedBasic);
         theGame = game.get();
         game->state = state;
-        game->world = std::make_unique<World>(WorldFile);
+        game->world = std::make_unique<World>(WorldFile, WorldForPlay, game->resources.get());
+        game->play.refreshLevels(0);
     }
     void TearDown() override
     {

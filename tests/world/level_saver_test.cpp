@@ -91,7 +91,8 @@ protected:
     World& load()
     {
         testing::internal::CaptureStderr();
-        game->world = std::make_unique<World>(WorldFile);
+        game->world = std::make_unique<World>(WorldFile, WorldForPlay, game->resources.get());
+        game->play.refreshLevels(0);
         loadErrors = testing::internal::GetCapturedStderr();
         return *game->world;
     }

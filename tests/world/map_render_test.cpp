@@ -44,15 +44,15 @@ protected:
     {
         writeTower(dir, levels);
         game->state = stateAtLoad;
-        game->world = std::make_unique<World>(WorldFile);
+        game->world = std::make_unique<World>(WorldFile, WorldForPlay, game->resources.get());
+        game->play.refreshLevels(0);
         return *game->world;
     }
 
     void drawFromAbove()
     {
         lookFromAbove();
-        RenderContext ctx;
-        ctx.game = game.get();
+        RenderContext ctx = game->renderContext(nullptr);
         game->world->render(&ctx);
         glFinish();
     }

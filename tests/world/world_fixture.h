@@ -35,7 +35,9 @@ protected:
     World& build(int32_t stateAtLoad = StateGetReady)
     {
         game->state = stateAtLoad;
-        game->world = std::make_unique<World>(WorldFile);
+        game->world = std::make_unique<World>(WorldFile, WorldForPlay, game->resources.get());
+        // Play starts every level afresh: enemies on their markers, outside the editor.
+        game->play.refreshLevels(0);
         return *game->world;
     }
     // The World of a tower of the given level texts.

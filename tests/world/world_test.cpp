@@ -144,66 +144,91 @@ TEST_F(Tower, EnemiesJoinTheWorldLevelByLevelOnTheirFloors)
         ASSERT_EQ(world.level(k)->enemies.size(), 1u);
         EXPECT_EQ(world.children[static_cast<size_t>(k)], world.level(k)->enemies[0].get());
         expectAt(world.children[static_cast<size_t>(k)], markerSpot(k));
-        EXPECT_EQ(world.level(k)->getCell(2, 2, LayerItems), ItemNone);
+        // The grid keeps its marker; play sees the cell empty.
+        EXPECT_EQ(world.level(k)->getCell(2, 2, LayerItems), ItemEnemy);
+        EXPECT_TRUE(world.level(k)->itemTaken(2, 2));
+        EXPECT_EQ(world.level(k)->itemAt(markerSpot(k).x, markerSpot(k).z), ItemNone);
     }
 }
 
-TEST_F(Tower, ReloadFromReadsBackOnlyTheLevelsFromFirstUp)
+// What play did to the levels from the first given up is undone from memory: no level file
+// is read, so the files may be gone.
+TEST_F(Tower, RefreshLevelsStartsOnlyTheLevelsFromFirstUpAfreshWithoutTheirFiles)
 {
     constexpr int32_t Levels = 5;
     World& world = build(std::vector<std::string>(Levels, markedLevel()));
-    // Play changes every level: a consumed save point, a changed tile, a moved enemy.
+    std::vector<std::string> grids;
+    for (const auto& level : world.levels)
+        grids.push_back(level->serialize());
+    // Play changes every level: a taken save point, a moved enemy.
     auto play = [&] {
         for (int32_t k = 0; k < Levels; ++k) {
-            Map& level = *world.level(k);
-            level.setCell(0, 0, LayerItems, ItemNone);
-            level.setCell(1, 1, LayerTiles, TileIce);
-            level.enemies[0]->position.x = -123.0f;
+            game->play.takeItem(k, 0, 0);
+            world.level(k)->enemies[0]->position.x = -123.0f;
         }
     };
     auto changed = [&](int32_t k) {
         const Map& level = *world.level(k);
-        return level.getCell(0, 0, LayerItems) == ItemNone && level.getCell(1, 1, LayerTiles) == TileIce &&
-               level.enemies.size() == 1 && level.enemies[0]->position.x == -123.0f;
+        return level.itemTaken(0, 0) && level.enemies.size() == 1 && level.enemies[0]->position.x == -123.0f;
     };
     auto fresh = [&](int32_t k) {
         const Map& level = *world.level(k);
-        return level.getCell(0, 0, LayerItems) == ItemSavePoint && level.getCell(1, 1, LayerTiles) == TileBase &&
-               level.enemies.size() == 1 && level.enemies[0]->position.x == markerSpot(k).x;
+        return !level.itemTaken(0, 0) && level.itemTaken(2, 2) && level.enemies.size() == 1 &&
+               level.enemies[0]->position.x == markerSpot(k).x;
     };
 
     play();
-    world.reloadFrom(2);
+    for (int32_t k = 0; k < Levels; ++k)
+        {
+        std::filesystem::remove(World::levelFileName(k));
+        ASSERT_FALSE(dir.exists(World::levelFileName(k)));
+    }
+    game->play.refreshLevels(2);
     EXPECT_TRUE(changed(0));
     EXPECT_TRUE(changed(1));
     for (int32_t k = 2; k < Levels; ++k)
         EXPECT_TRUE(fresh(k)) << "level " << k;
-    // Every enemy is in the World exactly once, the kept ones first.
+    // The grids are as they were read, and every enemy is in the World exactly once, the
+    // kept ones first.
+    for (int32_t k = 0; k < Levels; ++k)
+        EXPECT_EQ(world.level(k)->serialize(), grids[static_cast<size_t>(k)]) << "level " << k;
     ASSERT_EQ(world.children.size(), static_cast<size_t>(Levels));
     for (int32_t k = 0; k < Levels; ++k)
         EXPECT_EQ(world.children[static_cast<size_t>(k)], world.level(k)->enemies[0].get());
 
     play();
     const std::vector<Object*> before = world.children;
-    world.reloadFrom(Levels);
+    game->play.refreshLevels(Levels);
     for (int32_t k = 0; k < Levels; ++k)
         EXPECT_TRUE(changed(k)) << "level " << k;
     EXPECT_EQ(world.children, before);
+}
+
+TEST_F(Tower, ReloadFromReadsBackOnlyTheLevelsFromFirstUp)
+{
+    constexpr int32_t Levels = 5;
+    World& world = build(std::vector<std::string>(Levels, markedLevel()));
+    for (int32_t k = 0; k < Levels; ++k)
+        world.level(k)->setCell(1, 1, LayerTiles, TileIce);
+    world.reloadFrom(2);
+    for (int32_t k = 0; k < Levels; ++k)
+        EXPECT_EQ(world.level(k)->getCell(1, 1, LayerTiles), k < 2 ? TileIce : TileBase) << "level " << k;
 }
 
 TEST_F(Tower, EditorSeesMarkersAndLeavingItBringsBackOneEnemyEach)
 {
     World& world = build(std::vector<std::string>(3, markedLevel()));
     game->state = StateEditor;
-    world.reloadFrom(0);
+    game->play.refreshLevels(0);
     EXPECT_TRUE(world.children.empty());
     for (int32_t k = 0; k < 3; ++k) {
         EXPECT_TRUE(world.level(k)->enemies.empty());
         EXPECT_EQ(world.level(k)->getCell(2, 2, LayerItems), ItemEnemy);
+        EXPECT_FALSE(world.level(k)->itemTaken(2, 2));
     }
 
     game->state = StateGetReady;
-    world.reloadFrom(0);
+    game->play.refreshLevels(0);
     ASSERT_EQ(world.children.size(), 3u);
     for (int32_t k = 0; k < 3; ++k)
         expectAt(world.children[static_cast<size_t>(k)], markerSpot(k));
@@ -255,8 +280,7 @@ TEST_F(Tower, TowerSectionsStandAtNineteenHeightsWhateverTheLevelCount)
         World& world = build(std::vector<std::string>(static_cast<size_t>(levels), filledLevelText(4, 4, TileBase)));
         game->state = StatePlaying;
         lookFromSide(UnitsPerPixel, ViewCentreY);
-        RenderContext ctx;
-        ctx.game = game.get();
+        RenderContext ctx = game->renderContext(nullptr);
         world.render(&ctx);
         glFinish();
 

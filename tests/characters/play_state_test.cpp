@@ -1,0 +1,183 @@
+// The play state alone: no Game, no window, no X server. The characters step it as the
+// game's frame does, and every new life starts the levels afresh from memory.
+
+#include "characters/enemy.h"
+#include "characters/play_state.h"
+#include "characters/player.h"
+#include "characters/simulation_step.h"
+#include "support/fixtures.h"
+#include "support/temp_data.h"
+#include "world/map.h"
+#include "world/world.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace testing_support;
+
+namespace {
+constexpr int Side = 8;
+constexpr int SaveLevel = 1;
+constexpr int SaveCell = 4;             // the save point, under the player's drop
+constexpr int EnemyColumn = 0, EnemyRow = 7; // the enemy's marker, far from the save point
+constexpr int StepsToLand = 240;        // two seconds of steps: the drop lands well within them
+
+std::string playTowerLevel()
+{
+    std::vector<int> items(static_cast<size_t>(Side) * Side, ItemNone);
+    items[static_cast<size_t>(SaveCell) * Side + SaveCell] = ItemSavePoint;
+    items[static_cast<size_t>(EnemyRow) * Side + EnemyColumn] = ItemEnemy;
+    return levelText(Side, Side, std::vector<int>(static_cast<size_t>(Side) * Side, TileBase), items);
+}
+
+// A tower of three levels in a temporary folder, meshes as plain quads, and a play state
+// over it with a player, built as the game's scene assembly builds it but with no window.
+class PlayStateAlone : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // Nothing here may need a display.
+        unsetenv("DISPLAY");
+        std::vector<std::string> meshes = World::meshFileNames();
+        meshes.push_back(EnemyMeshFile);
+        for (const std::string& mesh : meshes)
+            dir.write(mesh, quadMeshText(40.0f, 0.0f));
+        writeTower(dir, {filledLevelText(Side, Side, TileBase), playTowerLevel(), filledLevelText(Side, Side, TileBase)});
+        play.world = std::make_unique<World>("data/world.txt");
+        play.player = std::make_unique<Player>("");
+        root.children = {play.world.get(), play.player.get()};
+        drop = play.world->level(SaveLevel)->cellCentre(SaveCell, SaveCell);
+        drop.y += 100.0f;
+        play.startLife(StateGetReady, drop, 0);
+    }
+
+    // One fixed step as the game's frame runs it: the world and its enemies, then the player.
+    void step()
+    {
+        FrameContext ctx;
+        ctx.dt = SimulationStep;
+        ctx.play = &play;
+        ctx.state = play.state;
+        root.update(&ctx);
+    }
+    void stepUntilLanded()
+    {
+        for (int i = 0; i < StepsToLand && !(play.player->onGround && play.state == StatePlaying); ++i)
+            step();
+    }
+    Map& saveLevel() { return *play.world->level(SaveLevel); }
+
+    TempDataDir dir;
+    PlayState play;
+    Object root;
+    Vector3 drop;
+};
+} // namespace
+
+TEST_F(PlayStateAlone, TheDropLandsAndStartsPlayAndTheSavePointIsTakenOnce)
+{
+    ASSERT_EQ(saveLevel().enemies.size(), 1u);
+    EXPECT_TRUE(saveLevel().itemTaken(EnemyColumn, EnemyRow)) << "the marker gives way to its enemy";
+    stepUntilLanded();
+    ASSERT_TRUE(play.player->onGround);
+    ASSERT_EQ(play.state, StatePlaying);
+    step();
+    EXPECT_EQ(play.respawnLevel, SaveLevel);
+    EXPECT_EQ(play.respawnPosition.y, static_cast<float>(FloorHeight * SaveLevel) + RespawnLift);
+    EXPECT_TRUE(play.soundEvents.has(SoundSavePoint));
+    EXPECT_TRUE(saveLevel().itemTaken(SaveCell, SaveCell));
+    EXPECT_EQ(saveLevel().getCell(SaveCell, SaveCell, LayerItems), ItemSavePoint) << "the grid stays as read";
+
+    // Taken once: standing on it again changes nothing.
+    play.respawnLevel = 0;
+    play.soundEvents.clearRaised();
+    step();
+    EXPECT_EQ(play.respawnLevel, 0);
+    EXPECT_FALSE(play.soundEvents.has(SoundSavePoint));
+}
+
+// A new life brings back what play took and the enemies on their markers, with no level
+// or mesh file left to read.
+TEST_F(PlayStateAlone, ANewLifeStartsTheLevelsAfreshWithoutReadingAFile)
+{
+    stepUntilLanded();
+    constexpr int ChaseSteps = 30;
+    for (int i = 0; i < ChaseSteps; ++i)
+        step();
+    ASSERT_TRUE(saveLevel().itemTaken(SaveCell, SaveCell));
+    const Vector3 marker = saveLevel().cellCentre(EnemyColumn, EnemyRow);
+    ASSERT_NE(saveLevel().enemies.at(0)->position.x, marker.x) << "the enemy chased the player";
+    const int32_t triangles = saveLevel().enemies.at(0)->triangleCount;
+    ASSERT_GT(triangles, 0);
+    std::vector<std::string> grids;
+    for (const auto& level : play.world->levels)
+        grids.push_back(level->serialize());
+    std::filesystem::remove_all("data");
+    ASSERT_FALSE(std::filesystem::exists("data"));
+
+    play.startLife(StateGetReady, play.respawnPosition, play.respawnLevel);
+    EXPECT_EQ(play.state, StateGetReady);
+    EXPECT_EQ(play.player->position.y, play.respawnPosition.y);
+    EXPECT_FALSE(play.player->onGround);
+    EXPECT_FALSE(saveLevel().itemTaken(SaveCell, SaveCell));
+    EXPECT_EQ(saveLevel().itemAt(drop.x, drop.z), ItemSavePoint);
+    ASSERT_EQ(saveLevel().enemies.size(), 1u);
+    const Enemy& enemy = *saveLevel().enemies[0];
+    EXPECT_EQ(enemy.position.x, marker.x);
+    EXPECT_EQ(enemy.position.z, marker.z);
+    // The enemy mesh was read once, at the first spawn: the new enemy has its shape.
+    EXPECT_EQ(enemy.triangleCount, triangles);
+    ASSERT_EQ(play.world->children.size(), 1u);
+    EXPECT_EQ(play.world->children[0], &enemy);
+    for (size_t k = 0; k < grids.size(); ++k)
+        EXPECT_EQ(play.world->levels[k]->serialize(), grids[k]) << "level " << k;
+
+    // The restarted life lands and takes the save point again.
+    stepUntilLanded();
+    step();
+    EXPECT_TRUE(saveLevel().itemTaken(SaveCell, SaveCell));
+}
+
+// In the editor the markers stay in the grids and no enemy is spawned.
+TEST_F(PlayStateAlone, AnEditorLifeSpawnsNoEnemy)
+{
+    stepUntilLanded();
+    step();
+    play.startLife(StateEditor, StartPosition, 0);
+    EXPECT_TRUE(play.world->children.empty());
+    for (const auto& level : play.world->levels) {
+        EXPECT_TRUE(level->enemies.empty());
+        EXPECT_TRUE(level->taken.empty());
+    }
+    EXPECT_EQ(saveLevel().itemAt(saveLevel().cellCentre(EnemyColumn, EnemyRow).x,
+                                 saveLevel().cellCentre(EnemyColumn, EnemyRow).z),
+              ItemEnemy);
+    EXPECT_EQ(play.respawnLevel, 0);
+}
+
+// A play state on a borrowed tower steps its characters on it and never changes it.
+TEST_F(PlayStateAlone, ABorrowedTowerIsSteppedOnButNeverChanged)
+{
+    PlayState stage(*play.world);
+    stage.player = std::make_unique<Player>("");
+    stage.state = StatePlaying;
+    EXPECT_EQ(stage.tower(), play.world.get());
+    Vector3 onSave = saveLevel().cellCentre(SaveCell, SaveCell);
+    stage.player->placeAt(onSave);
+    stage.player->onGround = true;
+    FrameContext ctx;
+    ctx.dt = SimulationStep;
+    ctx.play = &stage;
+    ctx.state = stage.state;
+    stage.player->update(&ctx);
+    EXPECT_TRUE(stage.player->onGround);
+    EXPECT_EQ(stage.respawnLevel, SaveLevel);
+    EXPECT_FALSE(saveLevel().itemTaken(SaveCell, SaveCell)) << "the borrowed tower is not changed";
+    stage.startLife(StatePlaying, onSave, 0);
+    EXPECT_EQ(play.world->children.size(), 1u) << "no enemy spawned into the borrowed tower";
+}
