@@ -1,3 +1,5 @@
+// The physics of every character, on a play state alone: no game and no window.
+
 #include "characters/guy.h"
 
 #include "tower_fixture.h"
@@ -33,7 +35,7 @@ std::unique_ptr<Guy> makeGuy(int32_t solidWhileDying = 0)
 }
 
 // Steps until the character stands or the steps run out; the highest point on the way.
-float stepUntilLanded(TowerGame& t, Guy& guy, float dt)
+float stepUntilLanded(TowerPlay& t, Guy& guy, float dt)
 {
     float highest = guy.position.y;
     for (int i = 0; i < ManySteps && !guy.onGround; ++i) {
@@ -73,7 +75,7 @@ TEST(LevelBand, HeightsBeyondAnyBandStayInsideInt32AndNaNIsBandZero)
 
 TEST(GuyPhysics, FallsFromTheStartOntoLevelSevenAndStandsExactlyOnIt)
 {
-    TowerGame t(plainTower(8, 4));
+    TowerPlay t(plainTower(8, 4));
     ASSERT_TRUE(t.started());
     for (float dt : {SixtiethStep, 0.05f, 0.2f}) {
         SCOPED_TRACE(dt);
@@ -99,7 +101,7 @@ TEST(GuyPhysics, LandsOnFloorWhenAnyFootPointHasATileEvenOverAHole)
     // Level 1 has a single tile (ice: any tile holds), cell (3, 2), covering x from 50 to
     // 150; the cell under x = 0 and x = 10 is a hole. At x = 10 the +x foot point (x + 43)
     // is on the tile.
-    TowerGame t({filledLevelText(4, 4, TileBase),
+    TowerPlay t({filledLevelText(4, 4, TileBase),
                  levelText(4, 4, layer(4, 4, TileNone, {{3, 2, TileIce}}), {})});
     ASSERT_TRUE(t.started());
     struct Case {
@@ -120,7 +122,7 @@ TEST(GuyPhysics, LandsOnFloorWhenAnyFootPointHasATileEvenOverAHole)
 
 TEST(GuyPhysics, RisesThroughAFloorAndLandsOnItComingDown)
 {
-    TowerGame t(plainTower(2, 4));
+    TowerPlay t(plainTower(2, 4));
     ASSERT_TRUE(t.started());
     auto guy = makeGuy();
     // 490 -> 510 in one step: the speed after gravity is +400.
@@ -141,7 +143,7 @@ TEST(GuyPhysics, RisesThroughAFloorAndLandsOnItComingDown)
 TEST(GuyPhysics, AFallLandsOnTheHighestSolidFloorUnderItWhateverTheStep)
 {
     constexpr int Side = 4;
-    TowerGame t(plainTower(3, Side));
+    TowerPlay t(plainTower(3, Side));
     ASSERT_TRUE(t.started());
     const char* const floorsUnderTheStart[] = {"S",   "H",   "SS",  "SH",  "HS",  "HH",  "SSS", "SSH",
                                                "SHS", "SHH", "HSS", "HSH", "HHS", "HHH"};
@@ -186,7 +188,7 @@ TEST(GuyPhysics, AFallFromAboveTheTowerLandsOnItsTopFloorInOneLongStep)
 {
     // Three levels: the top floor is level 2 at 1000; band 3 has no level, so its floor
     // (1500) holds nothing, but the step from 1550 also crosses 1000.
-    TowerGame t(plainTower(3, 4));
+    TowerPlay t(plainTower(3, 4));
     ASSERT_TRUE(t.started());
     for (float dt : {0.2f, 0.3f}) {
         SCOPED_TRACE(dt);
@@ -200,7 +202,7 @@ TEST(GuyPhysics, AFallFromAboveTheTowerLandsOnItsTopFloorInOneLongStep)
 
 TEST(GuyPhysics, FallsWithoutEndBelowTheTowerNeverFasterThanTheLargestFallSpeed)
 {
-    TowerGame t(plainTower(1, 4));
+    TowerPlay t(plainTower(1, 4));
     ASSERT_TRUE(t.started());
     auto guy = makeGuy();
     flyAt(*guy, Vector3{0.0f, -100.0f, 0.0f}, Vector3{});
@@ -217,7 +219,7 @@ TEST(GuyPhysics, FallsWithoutEndBelowTheTowerNeverFasterThanTheLargestFallSpeed)
 
 TEST(GuyPhysics, LosesItsFloorWhereNoLevelExistsButStillSteers)
 {
-    TowerGame t(plainTower(1, 4));
+    TowerPlay t(plainTower(1, 4));
     ASSERT_TRUE(t.started());
     for (float y : {600.0f, -100.0f}) {
         SCOPED_TRACE(y);
@@ -235,7 +237,7 @@ TEST(GuyPhysics, LosesItsFloorWhereNoLevelExistsButStillSteers)
 
 TEST(GuyPhysics, SteeringApproachesTheSteeringSpeedAndNeverPassesIt)
 {
-    TowerGame t(plainTower(1, 8));
+    TowerPlay t(plainTower(1, 8));
     ASSERT_TRUE(t.started());
     struct Case {
         float dt;
@@ -263,7 +265,7 @@ TEST(GuyPhysics, SteeringApproachesTheSteeringSpeedAndNeverPassesIt)
 
 TEST(GuyPhysics, IceKeepsTheVelocityWhileStandingAndSteersInTheAir)
 {
-    TowerGame t({filledLevelText(8, 8, TileIce)});
+    TowerPlay t({filledLevelText(8, 8, TileIce)});
     ASSERT_TRUE(t.started());
     auto guy = makeGuy();
     standAt(*guy, Vector3{});
@@ -294,7 +296,7 @@ TEST(GuyPhysics, ConveyorsDriveTheCharacterWhateverItsSteering)
     std::vector<std::string> levels;
     for (int32_t code : codes)
         levels.push_back(filledLevelText(8, 8, code));
-    TowerGame t(levels);
+    TowerPlay t(levels);
     ASSERT_TRUE(t.started());
 
     struct Case {
@@ -331,7 +333,7 @@ TEST(GuyPhysics, ConveyorsDriveTheCharacterWhateverItsSteering)
 
 TEST(GuyPhysics, MagnetHalvesTheSteeringSpeedAndForbidsJumping)
 {
-    TowerGame t({filledLevelText(8, 8, TileMagnet)});
+    TowerPlay t({filledLevelText(8, 8, TileMagnet)});
     ASSERT_TRUE(t.started());
     auto guy = makeGuy();
     standAt(*guy, Vector3{});
@@ -351,7 +353,7 @@ TEST(GuyPhysics, MagnetHalvesTheSteeringSpeedAndForbidsJumping)
 TEST(GuyPhysics, PlainJumpFallsShortOfTheNextFloorAndBoosterJumpLandsOnIt)
 {
     // Level 0 has a jump booster in the middle cell, (2, 2), at (0, 0).
-    TowerGame t({levelText(4, 4, layer(4, 4, TileBase), layer(4, 4, ItemNone, {{2, 2, ItemJump}})),
+    TowerPlay t({levelText(4, 4, layer(4, 4, TileBase), layer(4, 4, ItemNone, {{2, 2, ItemJump}})),
                  filledLevelText(4, 4, TileBase), filledLevelText(4, 4, TileBase)});
     ASSERT_TRUE(t.started());
     for (float dt : {SixtiethStep, 0.05f, 0.1f, 0.2f}) {
@@ -387,7 +389,7 @@ TEST(GuyPhysics, PlainJumpFallsShortOfTheNextFloorAndBoosterJumpLandsOnIt)
 
 TEST(GuyPhysics, OnlyOneJumpBetweenTwoLandings)
 {
-    TowerGame t(plainTower(1, 8));
+    TowerPlay t(plainTower(1, 8));
     ASSERT_TRUE(t.started());
     auto guy = makeGuy();
     standAt(*guy, Vector3{});
@@ -412,7 +414,7 @@ TEST(GuyPhysics, OnlyOneJumpBetweenTwoLandings)
 
 TEST(GuyPhysics, JumpRequestedWhileFallingIsDroppedAndNotRemembered)
 {
-    TowerGame t(plainTower(1, 8));
+    TowerPlay t(plainTower(1, 8));
     ASSERT_TRUE(t.started());
     auto guy = makeGuy();
     flyAt(*guy, Vector3{0.0f, 300.0f, 0.0f}, Vector3{});
@@ -436,7 +438,7 @@ TEST(GuyPhysics, WalkingOffAnEdgeStandsUntilNoFootPointIsOnATileThenFalls)
 {
     // A 4 x 4 level: the last column's tiles end at x = 150.
     constexpr float EdgeX = 150.0f;
-    TowerGame t(plainTower(1, 4));
+    TowerPlay t(plainTower(1, 4));
     ASSERT_TRUE(t.started());
     auto guy = makeGuy();
     standAt(*guy, Vector3{100.0f, 0.0f, 0.0f});
@@ -471,7 +473,7 @@ TEST(GuyPhysics, HeadingTurnsTheShortWayTowardTheDirectionOfTravel)
 {
     // On ice a standing character keeps its velocity exactly; with the vertical speed
     // 0 the heading follows the horizontal direction alone.
-    TowerGame t({filledLevelText(8, 8, TileIce)});
+    TowerPlay t({filledLevelText(8, 8, TileIce)});
     ASSERT_TRUE(t.started());
     const float c80 = static_cast<float>(300.0 * std::cos(80.0 * DegreesToRadians));
     const float s80 = static_cast<float>(300.0 * std::sin(80.0 * DegreesToRadians));
@@ -514,7 +516,7 @@ TEST(GuyPhysics, HeadingTurnsTheShortWayTowardTheDirectionOfTravel)
 // direction of travel; it still turns the short way, exactly as it does within one turn.
 TEST(GuyPhysics, HeadingTurnsTheShortWayAfterAnyNumberOfFullTurns)
 {
-    TowerGame t({filledLevelText(8, 8, TileIce)});
+    TowerPlay t({filledLevelText(8, 8, TileIce)});
     ASSERT_TRUE(t.started());
     // A horizontal velocity whose heading (a = -acos(x / L) - 90 for z > 0) is `heading`.
     const auto towardHeading = [](double heading) {
@@ -555,9 +557,9 @@ TEST(GuyPhysics, HeadingTurnsTheShortWayAfterAnyNumberOfFullTurns)
 
 TEST(GuyPhysics, WhileThePlayerIsDyingOnlySolidCharactersKeepTheirFloors)
 {
-    TowerGame t(plainTower(2, 8));
+    TowerPlay t(plainTower(2, 8));
     ASSERT_TRUE(t.started());
-    t.game().state = StateDying;
+    t.play().state = StateDying;
     struct Case {
         const char* what;
         int32_t solid;

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "app/game.h"
+#include "characters/enemy.h"
 #include "characters/guy.h"
+#include "characters/play_state.h"
+#include "characters/player.h"
 #include "scene/camera.h"
 #include "scene/object.h"
 #include "support/fixtures.h"
@@ -12,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,6 +58,48 @@ public:
 private:
     testing_support::TempDataDir dir;
     std::unique_ptr<testing_support::GameHarness> runner; // goes before the folder does
+};
+
+// The play state alone over a tower of the given level texts in a temporary folder, its
+// meshes plain quads: no game, no window, no X server (the display is taken away to show
+// it). Characters are driven by single physics steps with a chosen time step.
+class TowerPlay {
+public:
+    explicit TowerPlay(const std::vector<std::string>& levels)
+    {
+        unsetenv("DISPLAY");
+        constexpr float QuadHalf = 40.0f;
+        std::vector<std::string> meshes = World::meshFileNames();
+        meshes.push_back(PlayerMeshFile);
+        meshes.push_back(EnemyMeshFile);
+        for (const std::string& mesh : meshes)
+            dir.write(mesh, testing_support::quadMeshText(QuadHalf, 0.0f));
+        testing_support::writeTower(dir, levels);
+        state.world = std::make_unique<World>("data/world.txt");
+        state.player = std::make_unique<Player>();
+        state.startPosition = StartPosition;
+        state.startLife(StateGetReady, StartPosition, 0);
+    }
+
+    bool started() const { return state.world != nullptr && state.world->levelCount() > 0; }
+    PlayState& play() { return state; }
+    Map& level(int k) { return *state.world->level(k); }
+
+    // One update of one character (or any node) on this play state.
+    void step(Object& node, float dt, const uint8_t* keys = nullptr) { step(node, dt, state.state, keys); }
+    void step(Object& node, float dt, int32_t frameState, const uint8_t* keys = nullptr)
+    {
+        FrameContext ctx;
+        ctx.dt = dt;
+        ctx.play = &state;
+        ctx.state = frameState;
+        ctx.keys = keys;
+        node.update(&ctx);
+    }
+
+private:
+    testing_support::TempDataDir dir;
+    PlayState state; // goes before the folder does
 };
 
 // Floor height of level k.

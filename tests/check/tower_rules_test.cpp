@@ -4,19 +4,21 @@
 
 #include "check/tower_pictures.h"
 
-#include "app/game.h"
 #include "check/tower_rules.h"
 #include "characters/enemy.h"
+#include "characters/play_state.h"
 #include "support/temp_data.h"
 #include "world/world.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -42,32 +44,28 @@ std::string report(const TowerCheck& check)
     return text;
 }
 
-// A running game over a tower written into data/, in the given state while it loads.
+// The play state of a running game over a tower written into data/, in the given state
+// while its levels start: no game and no window (the display is taken away to show it).
 class RunningGame : public ::testing::Test {
 protected:
     void start(const Pictures& tower, int32_t state)
     {
+        unsetenv("DISPLAY");
         writeTower(dir, "data", tower);
-        game = std::make_unique<Game>(PresetWindowedBasic);
-        theGame = game.get();
-        game->state = state;
-        game->world = std::make_unique<World>(WorldFile, WorldForPlay, game->resources.get());
-        game->play.refreshLevels(0);
-    }
-    void TearDown() override
-    {
-        game.reset();
-        theGame = nullptr;
+        play = std::make_unique<PlayState>();
+        play->state = state;
+        play->world = std::make_unique<World>("data/world.txt");
+        play->refreshLevels(0);
     }
 
     testing_support::TempDataDir dir;
-    std::unique_ptr<Game> game;
+    std::unique_ptr<PlayState> play; // goes before the folder does
 };
 
 TEST_F(RunningGame, EditorLevelsAreCheckedAsTheyAreInMemory)
 {
     start(soundTower(), StateEditor);
-    World& world = *game->world;
+    World& world = *play->world;
     Map& seven = *world.level(7);
     // Painted in the editor, not saved: the booster is gone, a save tile has no save point,
     // and an enemy waits beside the landing.
@@ -86,8 +84,7 @@ TEST_F(RunningGame, EditorLevelsAreCheckedAsTheyAreInMemory)
         << report(check);
 
     // The game is as it was: its state, its levels cell for cell, no enemy spawned.
-    EXPECT_EQ(theGame, game.get());
-    EXPECT_EQ(game->state, StateEditor);
+    EXPECT_EQ(play->state, StateEditor);
     EXPECT_TRUE(world.children.empty());
     for (size_t k = 0; k < world.levels.size(); ++k)
         EXPECT_EQ(world.levels[k]->serialize(), grids[k]) << "level " << k;
@@ -98,7 +95,7 @@ TEST_F(RunningGame, SpawnedEnemiesAreCheckedWhereTheyStandAndLeftThere)
 {
     // On an island of its own, off the route.
     start(withCell(soundTower(), 7, 7, 10, 'E'), StatePlaying);
-    World& world = *game->world;
+    World& world = *play->world;
     ASSERT_EQ(world.level(7)->enemies.size(), 1u);
     const Enemy& enemy = *world.level(7)->enemies.front();
     const Vector3 before = enemy.position;
@@ -111,7 +108,7 @@ TEST_F(RunningGame, SpawnedEnemiesAreCheckedWhereTheyStandAndLeftThere)
     EXPECT_EQ(enemy.position.x, before.x);
     EXPECT_EQ(enemy.position.y, before.y);
     EXPECT_EQ(enemy.position.z, before.z);
-    EXPECT_EQ(game->state, StatePlaying);
+    EXPECT_EQ(play->state, StatePlaying);
     EXPECT_EQ(world.children.size(), 1u);
 }
 
@@ -138,8 +135,7 @@ TEST(CheckWorkers, TheReportIsTheSameWithOneWorkerAsWithSeveral)
     }
 }
 
-// The check keeps to its own folder and reaches the game object only through the one stage
-// the physics is played on.
+// The check keeps to its own folder and plays the physics on a play state of its own.
 TEST(CheckLayout, TheCheckHasItsOwnFolderAndNoIncludeOfTheGame)
 {
     namespace fs = std::filesystem;
@@ -154,6 +150,22 @@ TEST(CheckLayout, TheCheckHasItsOwnFolderAndNoIncludeOfTheGame)
     }
     for (const char* part : {"check_report.h", "move_playback.h", "climb_graph.h", "tower_rules.h", "tower_reader.h"})
         EXPECT_NE(std::find(parts.begin(), parts.end(), part), parts.end()) << part;
+}
+
+// The characters, the levels, the assets and the check never name the game: what they step
+// and draw comes to them in a play state and the contexts.
+TEST(CheckLayout, NoCharacterLoaderOrCheckNamesTheGame)
+{
+    namespace fs = std::filesystem;
+    const fs::path source(VERTIGON_SOURCE_DIR);
+    const std::regex game("theGame|\\bGame\\b|app/game\\.h");
+    for (const char* folder : {"characters", "world", "assets", "check"}) {
+        for (const auto& entry : fs::directory_iterator(source / folder)) {
+            std::ifstream file(entry.path());
+            const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+            EXPECT_FALSE(std::regex_search(text, game)) << entry.path();
+        }
+    }
 }
 
 } // namespace

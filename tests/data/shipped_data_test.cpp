@@ -116,7 +116,7 @@ TEST_F(ShippedData, EveryMeshIsNonEmptyWithinBudgetWithUnitNormalsOutwardWinding
     for (const MeshBudget& shipped : ShippedMeshes) {
         SCOPED_TRACE(shipped.file);
         testing::internal::CaptureStderr();
-        const Mesh mesh(std::string("data/") + shipped.file);
+        const Mesh mesh(std::string("data/") + shipped.file, game->resources.get());
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
         ASSERT_GT(mesh.triangleCount, 0);
         EXPECT_LE(mesh.triangleCount, shipped.maxTriangles);
