@@ -24,7 +24,8 @@ namespace {
 constexpr int Side = 8;
 constexpr int SaveLevel = 1;
 constexpr int SaveCell = 4;             // the save point, under the player's drop
-constexpr int EnemyColumn = 0, EnemyRow = 7; // the enemy's marker, far from the save point
+constexpr int EnemyColumn = 0;         // the enemy's marker, far from the save point
+constexpr int EnemyRow = 7;
 constexpr int StepsToLand = 240;        // two seconds of steps: the drop lands well within them
 
 std::string playTowerLevel()
@@ -47,7 +48,8 @@ protected:
         meshes.push_back(EnemyMeshFile);
         for (const std::string& mesh : meshes)
             dir.write(mesh, quadMeshText(40.0f, 0.0f));
-        writeTower(dir, {filledLevelText(Side, Side, TileBase), playTowerLevel(), filledLevelText(Side, Side, TileBase)});
+        const std::string plain = filledLevelText(Side, Side, TileBase);
+        writeTower(dir, {plain, playTowerLevel(), plain});
         play.world = std::make_unique<World>("data/world.txt");
         play.player = std::make_unique<Player>("");
         root.children = {play.world.get(), play.player.get()};
