@@ -74,6 +74,8 @@ public:
     // forgotten and the follow camera's offset back to the start.
     void startLife(int32_t newState, const Vector3& where, int32_t fromLevel);
     void restart();
+    // R during play: a life given up, back at the restart point; it counts as a death.
+    void backToSavePoint();
     void enterEditor();
     // Back to play with every level read from its file again, from the start or from
     // `where` on level `fromLevel`, where every death then brings the player back.

@@ -41,6 +41,8 @@ void Game::handleKey(int32_t key, int32_t modifiers)
         quitRequested = true;
     else if (key == SDLK_SPACE && state == StateDead)
         restart();
+    else if (key == SDLK_r && !ctrl && (state == StatePlaying || state == StateGetReady))
+        backToSavePoint();
     else if (key == SDLK_e && ctrl)
         enterEditor();
     else if (key == SDLK_p && state == StatePlaying)
@@ -75,6 +77,12 @@ void Game::restart()
 {
     soundEvents.raise(SoundRestart);
     startLife(StateGetReady, respawnPosition, respawnLevel);
+}
+
+void Game::backToSavePoint()
+{
+    summit->countDeath();
+    restart();
 }
 
 // The levels are read back from their files: the editor edits what the files hold, with

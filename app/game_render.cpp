@@ -70,6 +70,7 @@ const OverlayLine HelpLines[] = {
     {90, "Keys:"},
     {85, "Arrow keys: move"},
     {80, "SPACE: jump"},
+    {75, "R: Back to the save point (counts as a death)"},
     {70, "P: pause"},
     {65, "C: Switch camera mode"},
     {60, "END: View from behind"},

@@ -43,6 +43,11 @@ void PlayState::refreshLevels(int32_t first)
     }
 }
 
+int32_t PlayState::restartLevel() const
+{
+    return levelIndexOf(respawnPosition.y);
+}
+
 void PlayState::takeItem(int32_t k, int32_t column, int32_t row)
 {
     if (Map* level = world ? world->level(k) : nullptr)

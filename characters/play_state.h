@@ -53,6 +53,8 @@ public:
     // A save point taken, or a spawned enemy's marker, leaves cell (column, row) of level
     // k for the rest of this life. Only the play state's own tower is changed.
     void takeItem(int32_t k, int32_t column, int32_t row);
+    // The level the next life starts on: the restart point only ever moves up from here.
+    int32_t restartLevel() const;
 
     std::unique_ptr<World> world;   // the tower the game plays and edits
     std::unique_ptr<Player> player;

@@ -13,6 +13,7 @@
 const char* const PlayerMeshFile = "data/blobbyguy.msh";
 const char* const SaveTileMessage = "SAVE POINT - IF YOU DIE YOU'LL RESTART HERE";
 const char* const JumpBoosterMessage = "JUMP BOOSTER - PRESS SPACE TO JUMP TO NEXT LEVEL";
+const char* const LowerSavePointMessage = "SAVE POINT BELOW YOUR RESTART POINT - NOT TAKEN";
 
 namespace {
 float clampUnit(float v)
@@ -57,14 +58,19 @@ void Player::update(const FrameContext* ctx)
             play->message = JumpBoosterMessage;
 
         // A save point works once: it moves the respawn place here and is gone for the
-        // rest of this life.
+        // rest of this life. One below the restart point (reached by a fall) stays where it
+        // is: taking it would send every later life back down the tower.
         if (item == ItemSavePoint) {
-            play->respawnLevel = k;
-            play->respawnPosition = Vector3{position.x, position.y + RespawnLift, position.z};
-            int32_t column, row;
-            level->cellOf(position.x, position.z, column, row);
-            play->takeItem(k, column, row);
-            play->soundEvents.raise(SoundSavePoint);
+            if (k >= play->restartLevel()) {
+                play->respawnLevel = k;
+                play->respawnPosition = Vector3{position.x, position.y + RespawnLift, position.z};
+                int32_t column, row;
+                level->cellOf(position.x, position.z, column, row);
+                play->takeItem(k, column, row);
+                play->soundEvents.raise(SoundSavePoint);
+            } else {
+                play->message = LowerSavePointMessage;
+            }
         }
     }
     const StepStart start{!onGround, -velocity.y, jumpCount};

@@ -15,6 +15,7 @@ constexpr float HardLandingSpeed = 1500.0f;
 extern const char* const PlayerMeshFile;
 extern const char* const SaveTileMessage;
 extern const char* const JumpBoosterMessage;
+extern const char* const LowerSavePointMessage;
 
 // The character the user steers with the arrow keys and Space.
 class Player : public Guy {

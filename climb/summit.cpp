@@ -79,6 +79,11 @@ void Summit::forgetClimb()
     goalLingers = false;
 }
 
+void Summit::countDeath()
+{
+    clock.countDeath();
+}
+
 int32_t summitFloor(const Game& game)
 {
     return game.world ? game.world->levelCount() - 1 : 0;

@@ -21,6 +21,8 @@ public:
     // The game under way is no climb from the start (played from the editor's cursor,
     // launched upward): nothing is timed until the next new climb.
     void forgetClimb();
+    // A life given up on purpose (back to the save point) counts as a death of the climb.
+    void countDeath();
 
     // After the frame's update, in every state: the clock, the deaths and the summit.
     void frame(Game& game, float dt);

@@ -1,4 +1,5 @@
 #include "app/shell_fixture.h"
+#include "climb/summit.h"
 
 #include <SDL.h>
 
@@ -106,6 +107,18 @@ TEST_P(KeysInEveryPlayState, SpaceRestartsOnlyAfterDeath)
     const int32_t before = game().state;
     h().press(SDLK_SPACE);
     EXPECT_EQ(game().state, before == StateDead ? StateGetReady : before);
+}
+
+TEST_P(KeysInEveryPlayState, RGoesBackToTheSavePointOnlyDuringPlayOrTheFallBeforeIt)
+{
+    const int32_t before = game().state;
+    const bool acts = before == StatePlaying || before == StateGetReady;
+    h().press(SDLK_r);
+    EXPECT_EQ(game().state, acts ? StateGetReady : before);
+    if (acts) {
+        EXPECT_EQ(game().player->position.y, game().respawnPosition.y);
+        EXPECT_TRUE(game().soundEvents.has(SoundRestart));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(States, KeysInEveryPlayState, ::testing::ValuesIn(PlayStates), stateParamName);
@@ -368,3 +381,27 @@ TEST_F(GameKeysTest, LeavingTheEditorStartsANewGameWithEveryEnemyBack)
 }
 
 } // namespace
+
+// Giving up a life on purpose is a death of the climb, and the next life starts at the save
+// point with its level fresh, as after a fall.
+TEST_F(GameKeysTest, RGivesUpTheLifeAtTheSavePointAndCountsADeath)
+{
+    std::vector<std::string> levels = plainTower();
+    levels[TopLevel] = levelWith({{CentreCell, CentreCell, ItemSavePoint}});
+    start(levels);
+    land();
+    h().frame(); // standing on the save point takes it
+    ASSERT_EQ(game().respawnLevel, TopLevel);
+    ASSERT_TRUE(game().summit->timer().running());
+    const int32_t deaths = game().summit->timer().deaths();
+    game().placePlayer(Vector3{300.0f, TopFloor + 50.0f, 300.0f});
+
+    h().press(SDLK_r);
+    EXPECT_EQ(game().state, StateGetReady);
+    EXPECT_EQ(game().summit->timer().deaths(), deaths + 1);
+    EXPECT_EQ(game().player->position.x, game().respawnPosition.x);
+    EXPECT_EQ(game().player->position.y, game().respawnPosition.y);
+    EXPECT_FALSE(game().world->level(TopLevel)->itemTaken(CentreCell, CentreCell));
+    land();
+    EXPECT_EQ(game().player->position.y, TopFloor);
+}

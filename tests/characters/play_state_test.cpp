@@ -183,3 +183,52 @@ TEST_F(PlayStateAlone, ABorrowedTowerIsSteppedOnButNeverChanged)
     stage.startLife(StatePlaying, onSave, 0);
     EXPECT_EQ(play.world->children.size(), 1u) << "no enemy spawned into the borrowed tower";
 }
+
+// A save point replaces the restart point only at or above its level: one reached by a fall
+// is left where it is, and the next life still starts up the tower.
+TEST_F(PlayStateAlone, TheRestartPointOnlyMovesUpTheTower)
+{
+    std::vector<int> items(static_cast<size_t>(Side) * Side, ItemNone);
+    items[static_cast<size_t>(SaveCell) * Side + SaveCell] = ItemSavePoint;
+    const std::string saveLevelText =
+        levelText(Side, Side, std::vector<int>(static_cast<size_t>(Side) * Side, TileBase), items);
+    root.children.clear();
+    play.player.reset();
+    play.world.reset();
+    writeTower(dir, {saveLevelText, saveLevelText, saveLevelText});
+    play.world = std::make_unique<World>("data/world.txt");
+    play.player = std::make_unique<Player>("");
+    root.children = {play.world.get(), play.player.get()};
+
+    const struct {
+        int restartLevel;
+        int landingLevel;
+        bool taken;
+    } cases[] = {{2, 0, false}, {2, 1, false}, {1, 1, true}, {0, 2, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("restart on " + std::to_string(c.restartLevel) + ", landing on " +
+                     std::to_string(c.landingLevel));
+        Vector3 restart = play.world->level(c.restartLevel)->cellCentre(SaveCell, SaveCell);
+        restart.y += RespawnLift;
+        play.startLife(StateGetReady, restart, c.restartLevel);
+        Vector3 over = play.world->level(c.landingLevel)->cellCentre(SaveCell, SaveCell);
+        over.y += RespawnLift;
+        play.player->placeAt(over);
+        play.soundEvents.clearRaised();
+        stepUntilLanded();
+        ASSERT_EQ(play.state, StatePlaying);
+        ASSERT_EQ(levelIndexOf(play.player->position.y), c.landingLevel);
+        step();
+        const Map& landing = *play.world->level(c.landingLevel);
+        EXPECT_EQ(landing.itemTaken(SaveCell, SaveCell), c.taken);
+        EXPECT_EQ(play.soundEvents.has(SoundSavePoint), c.taken);
+        EXPECT_EQ(levelIndexOf(play.respawnPosition.y), c.taken ? c.landingLevel : c.restartLevel);
+        if (!c.taken)
+            EXPECT_STREQ(play.message, LowerSavePointMessage);
+
+        // The next life starts where the restart point is.
+        play.startLife(StateGetReady, play.respawnPosition, play.respawnLevel);
+        stepUntilLanded();
+        EXPECT_EQ(levelIndexOf(play.player->position.y), c.taken ? c.landingLevel : c.restartLevel);
+    }
+}
