@@ -205,8 +205,8 @@ std::vector<Level> designLevels() {
         "..........................",
     }));
 
-    // 9, The first guard: the enemy crawls over the magnet yard (half speed) toward the corridor
-    // the player walks up; keep walking and it arrives behind you.
+    // 9, The first guard: the enemy crawls down the long magnet yard (half speed) toward the
+    // walk from the landing; keep walking and it arrives behind you.
     levels.push_back(Level::fromRows("9 first guard", {
         "......................",
         "............#########.",
@@ -254,7 +254,8 @@ std::vector<Level> designLevels() {
     }));
 
     // 11, Ice bridge: walk down past the guard's magnet yard and slide across the ice to the far
-    // corridor; the guard comes out of its yard long after you passed.
+    // corridor; the guard comes down and out of its yard long after you passed. Two rows of
+    // holes keep the ice from the yard, so no slide ends in it.
     levels.push_back(Level::fromRows("11 ice bridge", {
         "..................",
         "..................",
@@ -276,8 +277,9 @@ std::vector<Level> designLevels() {
         "..................",
     }));
 
-    // 12, Ice into a booster: down the corridor past the guard's yard, left along the bottom and
-    // slide over the ice; the slide stops on the booster.
+    // 12, Ice into a booster: down the corridor past the guard's long yard, left along the
+    // bottom and slide over the ice; the slide stops on a row of four boosters, so one that
+    // drifts a little up or down still ends on one.
     levels.push_back(Level::fromRows("12 ice into a booster", {
         "..................",
         "..................",
@@ -323,7 +325,7 @@ std::vector<Level> designLevels() {
     }));
 
     // 14, Belt detour: the booster lies beyond a hole; the belts carry you the long way round,
-    // while the guard crawls out of the magnet yard by the landing pad.
+    // while the guard crawls along the magnet yard below the landing pad to the corridor.
     levels.push_back(Level::fromRows("14 belt detour", {
         "....................",
         "....................",
@@ -399,7 +401,7 @@ std::vector<Level> designLevels() {
         "....................",
     }));
 
-    // 17, Magnet ledge: a narrow magnet path beside holes, the guard's yard joined to the pad.
+    // 17, Magnet ledge: a narrow magnet path beside holes, the guard's long yard joined to the pad.
     levels.push_back(Level::fromRows("17 magnet ledge", {
         "..................",
         "...............#E.",
@@ -422,7 +424,7 @@ std::vector<Level> designLevels() {
     }));
 
     // 18, Belt onto magnets: the belt carries you off the pad and the magnets stop you; the guard's
-    // yard leads onto the pad, so leave at once.
+    // long yard leads onto the pad, so do not linger there.
     levels.push_back(Level::fromRows("18 belt and magnets", {
         "..................",
         "..................",
