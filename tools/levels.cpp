@@ -277,9 +277,10 @@ std::vector<Level> designLevels() {
         "..................",
     }));
 
-    // 12, Ice into a booster: down the corridor past the guard's long yard, left along the
-    // bottom and slide over the ice; the slide stops on a row of four boosters, so one that
-    // drifts a little up or down still ends on one.
+    // 12, Ice into a booster: down the corridor past the guard's long yard, left along the walk
+    // and straight on over the ice; the slide stops on a block of eight boosters, so one that
+    // drifts a little up or down still ends on one, and floor rings the ice, so even a slide
+    // set off diagonally stops beside them instead of falling.
     levels.push_back(Level::fromRows("12 ice into a booster", {
         "..................",
         "..................",
@@ -292,14 +293,14 @@ std::vector<Level> designLevels() {
         "..............##..",
         "..............##..",
         "..............##..",
-        "..............##..",
-        ".###..........##..",
-        ".#J~~~~.......##..",
-        ".#J~~~~##.....##..",
-        ".#J~~~~##.....##..",
-        ".#J~~~~.#.....##..",
-        ".......#########..",
-        ".......#########..",
+        ".######.......##..",
+        ".###~~~.......##..",
+        ".#JJ~~~.......##..",
+        ".#JJ~~~#########..",
+        ".#JJ~~~#########..",
+        ".#JJ~~~...........",
+        ".###~~~...........",
+        ".######...........",
         "..................",
     }));
 
