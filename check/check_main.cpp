@@ -4,8 +4,8 @@
 
 #include "check/tower_reader.h"
 
+#include <algorithm>
 #include <cctype>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -88,15 +88,19 @@ int badUsage(const std::string& why)
     return CheckExitUnreadable;
 }
 
-// Seconds from 0 to MaxLookSeconds written out in full ("6", "4.5"); false for anything else.
+// Seconds from 0 to MaxLookSeconds written plainly in digits with at most one point ("6",
+// "4.5"); false for anything else (signs, blanks, exponents, hexadecimal, words).
 bool readSeconds(const std::string& word, float& seconds)
 {
-    if (word.empty() || word.front() == '-' || word.front() == '+' || std::isspace(static_cast<unsigned char>(word.front())) != 0)
+    const bool plain = !word.empty() && std::isdigit(static_cast<unsigned char>(word.front())) != 0 &&
+                       std::count(word.begin(), word.end(), '.') <= 1 &&
+                       std::all_of(word.begin(), word.end(), [](char c) {
+                           return c == '.' || std::isdigit(static_cast<unsigned char>(c)) != 0;
+                       });
+    if (!plain)
         return false;
-    char* end = nullptr;
-    const double value = std::strtod(word.c_str(), &end);
-    if (end != word.c_str() + word.size() || !std::isfinite(value) || value < 0.0 ||
-        value > static_cast<double>(MaxLookSeconds))
+    const double value = std::strtod(word.c_str(), nullptr);
+    if (value > static_cast<double>(MaxLookSeconds))
         return false;
     seconds = static_cast<float>(value);
     return true;

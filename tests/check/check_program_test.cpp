@@ -439,15 +439,19 @@ TEST(CheckProgram, LookTimeSetsHowSoonAGuardMayCatchALandedPlayer)
     const std::string folder = dir.path() + "/data";
     const std::string err = dir.path() + "/err.txt";
     const std::string guard = "level 7 cell (19, 4): enemy ";
+    const std::string caught = guard + "catches the player 4.9 s after it lands at (10, 4), under the ";
+    const std::string given = " s every landing gives to look round";
     const struct {
         std::vector<std::string> words;
         int status;
         std::string line;
     } cases[] = {
-        {{folder}, 1, guard + "catches the player 4.9 s after it lands at (10, 4), under the 6.0 s every landing gives to look round"},
-        {{"--look-time", "6", folder}, 1, guard + "catches the player 4.9 s after it lands at (10, 4), under the 6.0 s every landing gives to look round"},
-        {{"--look-time=5.5", folder}, 1, guard + "catches the player 4.9 s after it lands at (10, 4), under the 5.5 s every landing gives to look round"},
-        {{"--look-time", "4", folder}, 0, guard + "reaches 21 cells from (8, 2) to (19, 5); it guards the route at (8, 2) (9, 3) (10, 4); it catches a player standing still 4.9 s after it lands at (10, 4)"},
+        {{folder}, 1, caught + "6.0" + given},
+        {{"--look-time", "6", folder}, 1, caught + "6.0" + given},
+        {{"--look-time=5.5", folder}, 1, caught + "5.5" + given},
+        {{"--look-time", "4", folder}, 0,
+         guard + "reaches 21 cells from (8, 2) to (19, 5); it guards the route at (8, 2) (9, 3) (10, 4); it catches a "
+                 "player standing still 4.9 s after it lands at (10, 4)"},
         {{folder, "--look-time", "0"}, 0, folder + ": the tower is sound"},
     };
     for (const auto& c : cases) {
@@ -460,6 +464,7 @@ TEST(CheckProgram, LookTimeSetsHowSoonAGuardMayCatchALandedPlayer)
     for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{
              {"--look-time", "-1", folder}, {"--look-time", "61", folder}, {"--look-time", "six", folder},
              {"--look-time", "nan", folder}, {"--look-time", "6s", folder}, {"--look-time=", folder},
+             {"--look-time", "0x10", folder}, {"--look-time", "1e1", folder}, {"--look-time", " 6", folder},
              {folder, "--look-time"}}) {
         const RunResult run = runCheck(words, err);
         EXPECT_EQ(run.status, 2) << words[1];

@@ -137,14 +137,15 @@ TEST(CheckLookTime, AGuardCatchingSoonerThanTheLookTimeIsAProblemNamingGuardLand
     const struct {
         const char* name;
         Pictures tower;
-        int32_t level, column, row;     // the guard
-        int32_t toColumn, toRow;        // the landing or restart point
+        int32_t level, column, row; // the guard
+        int32_t toColumn, toRow;    // the landing or restart point
         bool restart;
-        float seconds;                  // what the check finds, to the tenth
-        const char* problem;            // at 6 s
+        float seconds;       // what the check finds, to the tenth
+        const char* problem; // at 6 s
     } cases[] = {
         {"start landing", guardedStartTower(), 7, 19, 4, 10, 4, false, 4.9f,
-         "enemy catches the player 4.9 s after it lands at (10, 4), under the 6.0 s every landing gives to look round"},
+         "enemy catches the player 4.9 s after it lands at (10, 4), under the 6.0 s every landing gives to look "
+         "round"},
         {"restart point", restartGuarded, 7, 19, 5, 9, 5, true, 5.6f,
          "enemy catches the player 5.6 s after it restarts at (9, 5), under the 6.0 s every restart point gives to look "
          "round"},
