@@ -4,6 +4,8 @@
 
 #include "check/tower_reader.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -24,13 +26,17 @@ const char* const DataHomeUnderHome = ".local/share";
 #endif
 const char* const ShippedTowerFromProgram = VERTIGON_TOWER_FROM_PROGRAM;
 
+const char* const LookOption = "--look-time";
+
 const char* const Usage =
-    "usage: vertigon-check [DATA_FOLDER]\n"
+    "usage: vertigon-check [--look-time SECONDS] [DATA_FOLDER]\n"
     "Checks a tower of levels as the game reads and plays it, and prints one line per finding.\n"
     "Without DATA_FOLDER it checks data/ in the working folder when there is one, otherwise your\n"
     "tower (${XDG_DATA_HOME:-$HOME/.local/share}/vertigon/data), otherwise the shipped tower.\n"
     "Exit status: 0 sound, 1 problems found, 2 the tower cannot be read or a wrong command line.\n"
-    "  -h, --help   show this help and exit\n";
+    "  --look-time SECONDS  the time every landing and restart point must give a player standing\n"
+    "                       still before an enemy catches it there (default 6, from 0 to 60)\n"
+    "  -h, --help           show this help and exit\n";
 
 bool isFolder(const fs::path& path)
 {
@@ -81,16 +87,45 @@ int badUsage(const std::string& why)
     std::fprintf(stderr, "vertigon-check: %s\n%s", why.c_str(), Usage);
     return CheckExitUnreadable;
 }
+
+// Seconds from 0 to MaxLookSeconds written plainly in digits with at most one point ("6",
+// "4.5"); false for anything else (signs, blanks, exponents, hexadecimal, words).
+bool readSeconds(const std::string& word, float& seconds)
+{
+    const bool plain = !word.empty() && std::isdigit(static_cast<unsigned char>(word.front())) != 0 &&
+                       std::count(word.begin(), word.end(), '.') <= 1 &&
+                       std::all_of(word.begin(), word.end(), [](char c) {
+                           return c == '.' || std::isdigit(static_cast<unsigned char>(c)) != 0;
+                       });
+    if (!plain)
+        return false;
+    const double value = std::strtod(word.c_str(), nullptr);
+    if (value > static_cast<double>(MaxLookSeconds))
+        return false;
+    seconds = static_cast<float>(value);
+    return true;
+}
 }
 
 int main(int argc, char** argv)
 {
     std::vector<std::string> folders;
+    float lookSeconds = DefaultLookSeconds;
     for (int i = 1; i < argc; ++i) {
         const std::string word = argv[i];
         if (word == "-h" || word == "--help") {
             std::fputs(Usage, stdout);
             return CheckExitSound;
+        }
+        const std::string lookWith = std::string(LookOption) + "=";
+        if (word == LookOption || word.rfind(lookWith, 0) == 0) {
+            if (word == LookOption && i + 1 == argc)
+                return badUsage(std::string(LookOption) + " needs a number of seconds");
+            const std::string value = word == LookOption ? argv[++i] : word.substr(lookWith.size());
+            if (!readSeconds(value, lookSeconds))
+                return badUsage(std::string(LookOption) + " takes seconds from 0 to " +
+                                std::to_string(static_cast<int>(MaxLookSeconds)) + ", not \"" + value + "\"");
+            continue;
         }
         if (word == "--") {
             folders.insert(folders.end(), argv + i + 1, argv + argc);
@@ -108,7 +143,7 @@ int main(int argc, char** argv)
         std::printf("no tower to check: no data/ here, no tower of yours and no shipped tower; name a folder\n");
         return CheckExitUnreadable;
     }
-    const TowerCheck check = checkTowerFolder(folder);
+    const TowerCheck check = checkTowerFolder(folder, lookSeconds);
     for (const CheckFinding& finding : check.findings)
         std::printf("%s\n", describeFinding(finding).c_str());
     if (!check.readable)

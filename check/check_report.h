@@ -44,16 +44,34 @@ struct RouteMove {
     int32_t runRow = 0;
 };
 
+// How soon an enemy catches a player who stands still where it lands or restarts.
+struct GuardTime {
+    int32_t level = 0;
+    int32_t column = 0; // the enemy's cell
+    int32_t row = 0;
+    int32_t toColumn = 0; // the landing or restart point
+    int32_t toRow = 0;
+    bool restart = false; // a save point the player restarts on (otherwise a landing)
+    float seconds = 0.0f; // from when the player comes down there, or restarts
+};
+
 // Everything the check found in one tower, in report order.
 struct TowerCheck {
     bool readable = true; // false: the world file could not be read and nothing else was checked
     std::vector<CheckFinding> findings;
     std::vector<RouteMove> route; // the climb from the first landing to the top; empty when there is none
+    // Every enemy that can catch a player standing on a landing or restart point of its level
+    // within GuardTimeSpan seconds, in report order.
+    std::vector<GuardTime> guardTimes;
 
     int32_t problemCount() const;
     bool sound() const { return readable && problemCount() == 0; }
     void add(CheckKind kind, bool problem, int32_t level, int32_t column, int32_t row, std::string text);
 };
+
+// How long the check plays each enemy against a player standing still on a landing: enough
+// to tell a guard that comes a little late from one that never comes.
+constexpr float GuardTimeSpan = 20.0f;
 
 // Exit status of vertigon-check for a report.
 constexpr int CheckExitSound = 0;

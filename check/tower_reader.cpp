@@ -46,7 +46,7 @@ std::string worldFileProblem(const std::string& worldPath)
 }
 }
 
-TowerCheck checkTowerFolder(const std::string& folder)
+TowerCheck checkTowerFolder(const std::string& folder, float lookSeconds)
 {
     TowerCheck check;
     const std::string worldPath = (fs::path(folder) / WorldFileName).string();
@@ -67,8 +67,9 @@ TowerCheck checkTowerFolder(const std::string& folder)
     }
 
     const World world(worldPath, WorldLevelsOnly);
-    TowerCheck levels = checkWorld(world);
+    TowerCheck levels = checkWorld(world, 0, lookSeconds);
     check.findings.insert(check.findings.end(), levels.findings.begin(), levels.findings.end());
     check.route = std::move(levels.route);
+    check.guardTimes = std::move(levels.guardTimes);
     return check;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "check/check_report.h"
+#include "check/tower_rules.h"
 
 #include <string>
 
@@ -8,5 +9,6 @@
 // folder: the world file, every level file (their enemy markers kept, as in the editor) and
 // whether every mesh file the game loads can be opened; then checks its levels (see
 // checkWorld). The folder is only ever used as a path; nothing is written, the working
-// folder is not changed, and the running game, if any, is left alone.
-TowerCheck checkTowerFolder(const std::string& folder);
+// folder is not changed, and the running game, if any, is left alone. lookSeconds is the
+// time every landing and restart point gives before an enemy catches the player there.
+TowerCheck checkTowerFolder(const std::string& folder, float lookSeconds = DefaultLookSeconds);

@@ -6,14 +6,32 @@
 #include "world/world.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace {
-// An enemy that catches a player this soon after it lands or restarts makes a loop of deaths.
-constexpr float LandingCatchSeconds = 2.0f;
-// Farther from a landing than an enemy ridden at a conveyor's speed gets in that time, it
-// cannot catch the player there.
-constexpr float LandingReach = LandingCatchSeconds * ConveyorSpeed + CatchDistance;
+// The enemies of a level chase the player from the moment it is within the level's band:
+// on a booster's landing level they set off while it still rises through their floor and
+// comes back down onto it, and below a slide or ride off a level while it falls to them.
+// How long before it lands, from the game's gravity and jump speed.
+float boosterHeadStart()
+{
+    const float height = static_cast<float>(FloorHeight);
+    const float speedThroughFloor = std::sqrt(BoostJumpSpeed * BoostJumpSpeed - 2.0f * Gravity * height);
+    return 2.0f * speedThroughFloor / Gravity;
+}
+
+float dropHeadStart()
+{
+    return std::sqrt(2.0f * static_cast<float>(FloorHeight) / Gravity);
+}
+
+// Where the player comes down with no say, and how long the level's enemies have been
+// chasing it by then. At the start and at a restart they wait until it stands.
+struct Arrival {
+    bool landing = false; // lands here (otherwise only restarts)
+    float headStart = 0.0f;
+};
 
 std::string levelText(int32_t level)
 {
@@ -173,10 +191,12 @@ std::vector<Vector3> enemiesOf(const Map& map)
     return spawns;
 }
 
-// An enemy that catches the player soon after it lands or restarts kills it again and
-// again; one that only guards the route can be dodged, and is said for information.
-void checkEnemy(MovePlayback& playback, const ClimbGraph& graph, const std::set<Place>& route, int32_t k,
-                const Vector3& spawn, TowerCheck& check)
+// A player who lands or restarts needs time to look round before an enemy reaches it; an
+// enemy that only guards the route can be dodged, and is said for information, with how
+// soon it reaches each landing and restart point it does reach.
+void checkEnemy(MovePlayback& playback, const std::vector<ClimbNode>& nodes, const std::vector<Arrival>& arrivals,
+                const std::set<Place>& route, bool routeFound, int32_t k, const Vector3& spawn, float lookSeconds,
+                TowerCheck& check)
 {
     const Map& map = *playback.mapOf(k);
     int32_t column = 0, row = 0;
@@ -193,20 +213,38 @@ void checkEnemy(MovePlayback& playback, const ClimbGraph& graph, const std::set<
                       " as soon as play starts");
         return;
     }
-    for (const ClimbNode& node : graph.nodes) {
-        const bool landing = node.lands || (node.landsOnRoute && route.count(node.place) != 0);
-        if (node.place.level != k || !(landing || node.restarts))
+    const float span = std::max(lookSeconds, GuardTimeSpan);
+    // Farther from a landing than an enemy ridden at a conveyor's speed gets in that time, it
+    // cannot catch the player there.
+    const float reachable = span * ConveyorSpeed + CatchDistance;
+    std::string timesText;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const ClimbNode& node = nodes[i];
+        const Arrival& arrival = arrivals[i];
+        if (node.place.level != k || !(arrival.landing || node.restarts))
             continue;
         const Vector3 apart{node.arrival.x - spawn.x, 0.0f, node.arrival.z - spawn.z};
-        if (length(apart) > LandingReach)
+        if (length(apart) > reachable)
             continue;
-        const float caughtAfter = playback.catchTime(spawn, node.arrival, LandingCatchSeconds);
+        const float caughtAfter = playback.catchTime(spawn, node.arrival, span + arrival.headStart);
         if (caughtAfter < 0.0f)
             continue;
-        check.add(CheckEnemy, true, k, column, row,
-                  "enemy catches the player " + secondsText(caughtAfter) + " after it " +
-                      (node.restarts ? "restarts" : "lands") + " at " + placeText(node.place) +
-                      ", again after every restart there");
+        // Caught in the air over the landing means caught as it comes down.
+        const float seconds = std::max(0.0f, caughtAfter - arrival.headStart);
+        const std::string at = placeText(node.place);
+        check.guardTimes.push_back(
+            GuardTime{k, column, row, node.place.column, node.place.row, !arrival.landing, seconds});
+        if (seconds < lookSeconds) {
+            check.add(CheckEnemy, true, k, column, row,
+                      "enemy catches the player " + secondsText(seconds) + " after it " +
+                          (arrival.landing ? "lands at " + at + ", under the " + secondsText(lookSeconds) +
+                                                 " every landing gives to look round"
+                                           : "restarts at " + at + ", under the " + secondsText(lookSeconds) +
+                                                 " every restart point gives to look round"));
+        } else {
+            timesText += (timesText.empty() ? "; it catches a player standing still " : ", ") +
+                         secondsText(seconds) + " after it " + (arrival.landing ? "lands at " : "restarts at ") + at;
+        }
     }
 
     std::set<int32_t> carriedTo;
@@ -229,20 +267,44 @@ void checkEnemy(MovePlayback& playback, const ClimbGraph& graph, const std::set<
                        " from " + cellText(minColumn, minRow) + " to " + cellText(maxColumn, maxRow);
     for (const int32_t level : carriedTo)
         text += ", can be carried off to level " + std::to_string(level);
-    if (graph.goalNode < 0)
+    if (!routeFound)
         text += "; there is no route to guard";
     else if (onRoute.empty())
         text += "; it does not reach the route";
     else
         text += "; it guards the route at" + onRoute;
-    check.add(CheckEnemy, false, k, column, row, text);
+    check.add(CheckEnemy, false, k, column, row, text + timesText);
+}
+
+// Where the player lands with no say: from the start, a booster, a slide or a ride on its own
+// level, and a slide or ride off another level when the route goes that way.
+std::vector<Arrival> arrivalsOf(const ClimbGraph& graph, const std::set<Place>& route)
+{
+    const std::vector<ClimbNode>& nodes = graph.nodes;
+    std::vector<Arrival> arrivals(nodes.size());
+    for (size_t i = 0; i < nodes.size(); ++i)
+        arrivals[i].landing = nodes[i].lands || (nodes[i].landsOnRoute && route.count(nodes[i].place) != 0);
+    for (const ClimbNode& node : nodes) {
+        for (const ClimbMove& move : node.moves) {
+            Arrival& arrival = arrivals[static_cast<size_t>(move.to)];
+            const int32_t toLevel = nodes[static_cast<size_t>(move.to)].place.level;
+            if (!arrival.landing)
+                continue;
+            if (move.booster)
+                arrival.headStart = std::max(arrival.headStart, boosterHeadStart());
+            else if (toLevel < node.place.level)
+                arrival.headStart = std::max(arrival.headStart, dropHeadStart());
+        }
+    }
+    return arrivals;
 }
 
 // The enemies are played on all the workers at once, each into a report of its own, and
 // reported in the order of the levels.
-void checkEnemies(MoveWorkers& workers, const ClimbGraph& graph, TowerCheck& check)
+void checkEnemies(MoveWorkers& workers, const ClimbGraph& graph, float lookSeconds, TowerCheck& check)
 {
     const std::set<Place> route = graph.routeCells();
+    const std::vector<Arrival> arrivals = arrivalsOf(graph, route);
     const World& world = workers.first().tower();
     struct EnemyAt {
         int32_t level;
@@ -255,11 +317,13 @@ void checkEnemies(MoveWorkers& workers, const ClimbGraph& graph, TowerCheck& che
     }
     std::vector<TowerCheck> reports(enemies.size());
     workers.forEach(enemies.size(), [&](size_t i, MovePlayback& playback) {
-        checkEnemy(playback, graph, route, enemies[i].level, enemies[i].spawn, reports[i]);
+        checkEnemy(playback, graph.nodes, arrivals, route, graph.goalNode >= 0, enemies[i].level, enemies[i].spawn,
+                   lookSeconds, reports[i]);
     });
     for (TowerCheck& report : reports) {
         for (CheckFinding& finding : report.findings)
             check.findings.push_back(std::move(finding));
+        check.guardTimes.insert(check.guardTimes.end(), report.guardTimes.begin(), report.guardTimes.end());
     }
 }
 
@@ -323,7 +387,7 @@ void reportClimb(const ClimbGraph& graph, TowerCheck& check)
 }
 }
 
-TowerCheck checkWorld(const World& world, unsigned workerCount)
+TowerCheck checkWorld(const World& world, unsigned workerCount, float lookSeconds)
 {
     TowerCheck check;
     reportLoadProblems(world, check);
@@ -334,7 +398,7 @@ TowerCheck checkWorld(const World& world, unsigned workerCount)
     checkSaveTiles(world, check);
     graph.exploreFromStart();
     checkFloorLeadsUp(playback, graph, check);
-    checkEnemies(workers, graph, check);
+    checkEnemies(workers, graph, lookSeconds, check);
     reportClimb(graph, check);
     return check;
 }

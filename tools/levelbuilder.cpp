@@ -17,10 +17,14 @@ namespace {
 constexpr int minimumLevelSide = 4;
 constexpr int levelNumberDigits = 3;
 // Walking distance, in cells, from an enemy to every spot where players arrive
-// or restart. An enemy covers 6.4 cells in 2 s and starts chasing while the
-// player is still rising from the booster below, so there is room to spare.
-// Magnets halve an enemy's speed, so their cells count twice.
-constexpr float enemyArrivalDistance = 9.0f;
+// or restart: a player standing there has 6 s to look round before any enemy
+// can get to it. An enemy covers 3.2 cells a second and starts chasing while
+// the player still rises through its floor from the booster below (two thirds
+// of a second). Magnets halve an enemy's speed, so their cells count twice.
+constexpr float enemyCellsPerSecond = 3.2f;
+constexpr float lookSeconds = 6.0f;
+constexpr float riseSeconds = 2.0f / 3.0f;
+constexpr float enemyArrivalDistance = enemyCellsPerSecond * (lookSeconds + riseSeconds);
 constexpr float diagonalStep = 1.4f;
 // The most levels of the climb from one save tile to the next.
 constexpr int saveTileSpacing = 3;

@@ -205,23 +205,23 @@ std::vector<Level> designLevels() {
         "..........................",
     }));
 
-    // 9, The first guard: the enemy crawls over the magnet yard (half speed) toward the corridor
-    // the player walks up; keep walking and it arrives behind you.
+    // 9, The first guard: the enemy crawls down the long magnet yard (half speed) toward the
+    // walk from the landing; keep walking and it arrives behind you.
     levels.push_back(Level::fromRows("9 first guard", {
         "......................",
         "............#########.",
         "............#J#######.",
         "...................##.",
-        "...................##.",
-        "...................##.",
-        "...................##.",
-        "..........#E#......##.",
-        "........MMMMM......##.",
-        "........MMMMM......##.",
-        "........MMMMM......##.",
-        "........MMMMM......##.",
-        "........MMMMM......##.",
-        ".....###MMMMM......##.",
+        "...........#E#.....##.",
+        ".........MMMMM.....##.",
+        ".........MMMMM.....##.",
+        ".........MMMMM.....##.",
+        ".........MMMMM.....##.",
+        ".........MMMMM.....##.",
+        ".........MMMMM.....##.",
+        ".........MMMMM.....##.",
+        ".........MMMMM.....##.",
+        ".....###.MMMMM.....##.",
         ".....################.",
         ".....################.",
         "......................",
@@ -254,20 +254,21 @@ std::vector<Level> designLevels() {
     }));
 
     // 11, Ice bridge: walk down past the guard's magnet yard and slide across the ice to the far
-    // corridor; the guard comes out of its yard long after you passed.
+    // corridor; the guard comes down and out of its yard long after you passed. Two rows of
+    // holes keep the ice from the yard, so no slide ends in it.
     levels.push_back(Level::fromRows("11 ice bridge", {
         "..................",
         "..................",
         "..###..........J#.",
-        "..###..........##.",
-        "..###..........##.",
-        "..##MMMMM#E....##.",
-        "..##MMMMM##....##.",
-        "..##MMMMM......##.",
-        "..##...........##.",
-        "..##...........##.",
-        "..##...........##.",
-        "..##...........##.",
+        "..###....E.....##.",
+        "..###...MM.....##.",
+        "..##....MM.....##.",
+        "..##....MM.....##.",
+        "..##....MM.....##.",
+        "..##....MM.....##.",
+        "..##....MM.....##.",
+        "..##MMMMMM.....##.",
+        "..##MMMMMM.....##.",
         "..##...........##.",
         "..##.........####.",
         "..##~~~~~~~~~####.",
@@ -276,28 +277,30 @@ std::vector<Level> designLevels() {
         "..................",
     }));
 
-    // 12, Ice into a booster: down the corridor past the guard's yard, left along the bottom and
-    // slide over the ice; the slide stops on the booster.
+    // 12, Ice into a booster: down the corridor past the guard's long yard, left along the walk
+    // and straight on over the ice; the slide stops on a block of eight boosters, so one that
+    // drifts a little up or down still ends on one, and floor rings the ice, so even a slide
+    // set off diagonally stops beside them instead of falling.
     levels.push_back(Level::fromRows("12 ice into a booster", {
         "..................",
         "..................",
         "..............###.",
         "..............###.",
         "..............###.",
-        "......##MMMMMM##..",
-        "......E#MMMMMM##..",
-        "......##MMMMMM##..",
-        "........MMMMMM##..",
+        ".##MMMMMMMMMMM##..",
+        ".E#MMMMMMMMMMM##..",
+        ".##MMMMMMMMMMM##..",
         "..............##..",
         "..............##..",
         "..............##..",
-        "..............##..",
-        ".##...........##..",
-        ".#J~~~~##.....##..",
-        ".#J~~~~##.....##..",
-        ".##....##.....##..",
-        ".......#########..",
-        ".......#########..",
+        ".######.......##..",
+        ".###~~~.......##..",
+        ".#JJ~~~.......##..",
+        ".#JJ~~~#########..",
+        ".#JJ~~~#########..",
+        ".#JJ~~~...........",
+        ".###~~~...........",
+        ".######...........",
         "..................",
     }));
 
@@ -323,7 +326,7 @@ std::vector<Level> designLevels() {
     }));
 
     // 14, Belt detour: the booster lies beyond a hole; the belts carry you the long way round,
-    // while the guard crawls out of the magnet yard by the landing pad.
+    // while the guard crawls along the magnet yard below the landing pad to the corridor.
     levels.push_back(Level::fromRows("14 belt detour", {
         "....................",
         "....................",
@@ -339,10 +342,10 @@ std::vector<Level> designLevels() {
         "..##................",
         "..##.....###........",
         "..##########........",
-        ".........###........",
-        ".##MMMMMMMMM........",
-        ".E#MMMMMMMMM........",
-        "....................",
+        "..##.....###........",
+        "..##................",
+        "..##MMMMMMMM........",
+        "..##MMMMMMMME.......",
     }));
 
     // 15, Belt onto ice: the belt throws the rider across the ice at belt speed; walk up the far
@@ -362,7 +365,10 @@ std::vector<Level> designLevels() {
         ".................##.",
         "................###.",
         "................###.",
-        "................###.",
+        "................MMM.",
+        "................MMM.",
+        "................MMM.",
+        "................MMM.",
         "................MMM.",
         "................MMM.",
         "................MMM.",
@@ -371,9 +377,6 @@ std::vector<Level> designLevels() {
         "................MMM.",
         "................###.",
         "................#E#.",
-        "....................",
-        "....................",
-        "....................",
     }));
 
     // 16, Chapter 4, Magnets: slow ground where no jump works; a save tile, then magnets to cross
@@ -399,22 +402,22 @@ std::vector<Level> designLevels() {
         "....................",
     }));
 
-    // 17, Magnet ledge: a narrow magnet path beside holes, the guard's yard joined to the pad.
+    // 17, Magnet ledge: a narrow magnet path beside holes, the guard's long yard joined to the pad.
     levels.push_back(Level::fromRows("17 magnet ledge", {
         "..................",
-        "..................",
-        "..................",
-        ".###..............",
-        ".#J#..........#E..",
-        ".###..........##..",
-        "..M...........MM..",
-        "..M...........MM..",
-        "..M...........MM..",
-        "..M...........MM..",
-        "..M...........MM..",
-        "..M........###MM..",
-        "..M........###MM..",
-        "..M........###....",
+        "...............#E.",
+        "...............##.",
+        ".###...........MM.",
+        ".#J#...........MM.",
+        ".###...........MM.",
+        "..M............MM.",
+        "..M............MM.",
+        "..M............MM.",
+        "..M............MM.",
+        "..M............MM.",
+        "..M........###.MM.",
+        "..M........###.MM.",
+        "..M........####MM.",
         "..##........#.....",
         "..##MMMMMMMMM.....",
         "..##..............",
@@ -422,12 +425,14 @@ std::vector<Level> designLevels() {
     }));
 
     // 18, Belt onto magnets: the belt carries you off the pad and the magnets stop you; the guard's
-    // yard leads onto the pad, so leave at once.
+    // long yard leads onto the pad, so do not linger there.
     levels.push_back(Level::fromRows("18 belt and magnets", {
+        "..................",
+        "..................",
         "..................",
         ".###.......MMM....",
         ".###>>>>>>>MMM....",
-        ".###.......MMM....",
+        ".MMM.......MMM....",
         ".MMM........M.....",
         ".MMM........M.....",
         ".MMM........M.....",
@@ -435,9 +440,11 @@ std::vector<Level> designLevels() {
         ".MMM...........M..",
         ".MMM...........M..",
         ".MMM...........M..",
-        ".###.......#####..",
-        ".#E#.......#J###..",
-        "..................",
+        ".MMM.......#####..",
+        ".MMM.......#J###..",
+        ".MMM..............",
+        ".###..............",
+        ".#E#..............",
     }));
 
     // 19, Chapter 5, Leaps: islands one hole apart from a save tile to the booster; Space with an
@@ -477,12 +484,12 @@ std::vector<Level> designLevels() {
         "............MMM.....",
         "............MMM.....",
         "............MMM.....",
+        "............MMM.....",
+        "............MMM.....",
+        "............MMM.....",
+        "............MMM.....",
         "............###.....",
         "............#E#.....",
-        "....................",
-        "....................",
-        "....................",
-        "....................",
         "....................",
         "....................",
     }));
@@ -498,9 +505,9 @@ std::vector<Level> designLevels() {
         "....................",
         "....................",
         ".###................",
-        ".#S#MMMMM...........",
-        ".###MMMMM#E.........",
-        "..##MMMMM...........",
+        ".#S#MMMMMMMMMMM.....",
+        ".###MMMMMMMMMMM#E...",
+        "..##MMMMMMMMMMM.....",
         "..##................",
         "..##................",
         "..##................",
@@ -519,24 +526,24 @@ std::vector<Level> designLevels() {
     // 22, The last gauntlet: the ice chute, the magnets and the guard coming after, to the last
     // booster.
     levels.push_back(Level::fromRows("22 last gauntlet", {
-        "..........................",
-        ".....MMMMMMMMMM###........",
-        ".....M.........###........",
-        ".....M..###....###........",
-        ".....MMM#J#....###........",
-        "........###....~~~........",
-        "...............~~~........",
-        "...............~~~........",
-        "...............~~~........",
-        "...............~~~........",
-        "...............~~~........",
-        "...............###MMMMMM..",
-        "...............###MMMMMME.",
-        "...............###MMMMMM..",
-        "..........................",
-        "..........................",
-        "..........................",
-        "..........................",
+        "..............................",
+        ".......MMMMMMMMMM###..........",
+        ".......M.........###..........",
+        ".......M..###....###..........",
+        ".......MMM#J#....###..........",
+        "..........###....~~~..........",
+        ".................~~~..........",
+        ".................~~~..........",
+        ".................~~~..........",
+        ".................~~~..........",
+        ".................~~~..........",
+        ".................###MMMMMMMM..",
+        ".................###MMMMMMMM..",
+        ".................###MMMMMMMM..",
+        "..........................MM..",
+        "..........................MM..",
+        "..........................MM..",
+        "...........................E..",
     }));
 
     // 23, Summit: a ring of save tiles, each with its beacon, round the tower on a broad plaza:

@@ -22,6 +22,7 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <vector>
 
 using namespace testing_support;
 
@@ -139,4 +140,80 @@ TEST(ShippedTowerChapters, EnemiesGuardMostLevelsAboveTheFirstChapter)
         guarded += world.level(k)->enemies.empty() ? 0 : 1;
     }
     EXPECT_GT(guarded * 2, levels);
+}
+
+// Level 12's slide into the boosters forgives a sloppy start: from the walk beside the ice,
+// going left with Up or Down held for a moment too (or tapped late), as a player does who
+// does not slide perfectly, the slide still comes to rest on a booster; even one that sets
+// off diagonally from the walk's end comes to rest on the floor round the ice, beside the
+// boosters, and never falls.
+TEST(ShippedTowerLevel12, ASlideThatDriftsStillEndsOnABooster)
+{
+    constexpr int32_t Level = 12;
+    constexpr float Step = 1.0f / 30.0f;
+    constexpr float Always = 100.0f;
+    struct Slide {
+        int32_t column, row; // where the player stands still on the walk
+        SDLKey key;          // held along with Left
+        float from, to;      // seconds after Left goes down (Always: until on the ice)
+        bool onBooster;      // otherwise on the floor round the ice
+    };
+    std::vector<Slide> slides;
+    for (const int32_t column : {8, 10}) {
+        for (const int32_t row : {14, 15}) {
+            slides.push_back({column, row, SDLK_UP, 0.0f, 0.0f, true});
+            for (const SDLKey key : {SDLK_UP, SDLK_DOWN}) {
+                slides.push_back({column, row, key, 0.0f, 0.2f, true});
+                slides.push_back({column, row, key, 0.1f, 0.3f, true});
+                slides.push_back({column, row, key, 0.2f, 0.35f, true});
+            }
+        }
+    }
+    for (const int32_t row : {14, 15}) {
+        for (const SDLKey key : {SDLK_UP, SDLK_DOWN})
+            slides.push_back({7, row, key, 0.0f, Always, false});
+    }
+    TempDataDir dir;
+    dir.copyShippedData();
+    for (const Slide& slide : slides) {
+        SCOPED_TRACE("from (" + std::to_string(slide.column) + ", " + std::to_string(slide.row) + ") with " +
+                     (slide.key == SDLK_UP ? "Up" : "Down") + " from " + std::to_string(slide.from) + " to " +
+                     std::to_string(slide.to) + " s");
+        GameHarness h;
+        ASSERT_TRUE(h.started());
+        Game& game = h.game();
+        Map& level = *game.world->level(Level);
+        // No guard: only the slide is in question here.
+        removeEnemies(level);
+        game.player->placeAt(level.cellCentre(slide.column, slide.row));
+        game.state = StatePlaying;
+        ASSERT_TRUE(h.runUntil([&] { return game.player->onGround; }, 60, Step));
+        h.hold(SDLK_LEFT);
+        bool onIce = false;
+        float t = 0.0f;
+        for (int i = 0; i < 300 && game.state == StatePlaying; ++i, t += Step) {
+            if (t >= slide.from && t < slide.to)
+                h.hold(slide.key);
+            else
+                h.release(slide.key);
+            onIce = onIce || level.tileAt(game.player->position.x, game.player->position.z, 0.0f) == TileIce;
+            // On the ice the keys do nothing; they are let go there (a diagonal at once, or the
+            // player would walk on off the floor round the ice).
+            if (onIce && (slide.to == Always || t >= slide.to - Step))
+                h.releaseAll();
+            h.update(Step);
+            if (onIce && game.player->onGround && length(game.player->velocity) < 1.0f)
+                break;
+        }
+        ASSERT_TRUE(onIce);
+        ASSERT_EQ(game.state, StatePlaying) << "the player fell";
+        ASSERT_EQ(levelIndexOf(game.player->position.y), Level) << "the player fell";
+        const Vector3& at = game.player->position;
+        const int32_t tile = level.tileAt(at.x, at.z, 0.0f);
+        EXPECT_TRUE(tile == TileBase || tile == TileSave)
+            << "came to rest on tile " << tile << " at (" << at.x << ", " << at.z << ")";
+        if (slide.onBooster) {
+            EXPECT_EQ(level.itemAt(at.x, at.z), ItemJump) << "came to rest at (" << at.x << ", " << at.z << ")";
+        }
+    }
 }

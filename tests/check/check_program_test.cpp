@@ -200,8 +200,8 @@ const TowerCase towerCases[] = {
              "............",
          });
      },
-     nullptr, 1, "level 7 cell (5, 0): enemy catches the player 0.3 s after it lands at (6, 0), again after every "
-                 "restart there"},
+     nullptr, 1, "level 7 cell (5, 0): enemy catches the player 0.3 s after it lands at (6, 0), under the 6.0 s every "
+                 "landing gives to look round"},
     // The save point moved on to the next save tile of the pair: the first still promises a restart.
     {"save tile whose save point moved to its neighbour", [] { return withCell(soundTower(), 7, 5, 4, 'S'); },
      nullptr, 1,
@@ -372,17 +372,19 @@ TEST(CheckProgram, CountBeyondTheLimitIsReadAsTheGameReadsIt)
 
 TEST(CheckProgram, HelpGoesToStandardOutputAndAnUnknownOptionExitsTwo)
 {
+    const std::string usage = "usage: vertigon-check [--look-time SECONDS] [DATA_FOLDER]\n";
     TempDataDir dir;
     RunResult run = runCheck({"--help"}, dir.path() + "/err.txt");
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out.rfind("usage: vertigon-check [DATA_FOLDER]\n", 0), 0u) << run.out;
+    EXPECT_EQ(run.out.rfind(usage, 0), 0u) << run.out;
+    EXPECT_NE(run.out.find("--look-time SECONDS"), run.out.rfind(usage, 0)) << "the option is explained";
     EXPECT_EQ(run.err, "");
 
     run = runCheck({"--fast", dir.path()}, dir.path() + "/err.txt");
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err.find("unknown option --fast"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("usage: vertigon-check [DATA_FOLDER]"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(usage), std::string::npos) << run.err;
 
     run = runCheck({dir.path(), dir.path()}, dir.path() + "/err.txt");
     EXPECT_EQ(run.status, 2);
@@ -427,10 +429,58 @@ TEST(CheckProgram, WithoutAFolderItChecksTheTowerAPlayerWouldPlay)
     EXPECT_TRUE(hasLine(run, "data: the tower is sound")) << run.out;
 }
 
+// A guard that catches a player standing on a landing after about 5 s: a problem when every
+// landing must give 6 s to look round, news when 4 s will do; the line names the guard's
+// level and cell, the landing and the time.
+TEST(CheckProgram, LookTimeSetsHowSoonAGuardMayCatchALandedPlayer)
+{
+    TempDataDir dir;
+    writeTower(dir, "data", guardedStartTower());
+    const std::string folder = dir.path() + "/data";
+    const std::string err = dir.path() + "/err.txt";
+    const std::string guard = "level 7 cell (19, 4): enemy ";
+    const std::string caught = guard + "catches the player 4.9 s after it lands at (10, 4), under the ";
+    const std::string given = " s every landing gives to look round";
+    const struct {
+        std::vector<std::string> words;
+        int status;
+        std::string line;
+    } cases[] = {
+        {{folder}, 1, caught + "6.0" + given},
+        {{"--look-time", "6", folder}, 1, caught + "6.0" + given},
+        {{"--look-time=5.5", folder}, 1, caught + "5.5" + given},
+        {{"--look-time", "4", folder}, 0,
+         guard + "reaches 21 cells from (8, 2) to (19, 5); it guards the route at (8, 2) (9, 3) (10, 4); it catches a "
+                 "player standing still 4.9 s after it lands at (10, 4)"},
+        {{folder, "--look-time", "0"}, 0, folder + ": the tower is sound"},
+    };
+    for (const auto& c : cases) {
+        const RunResult run = runCheck(c.words, err);
+        EXPECT_EQ(run.status, c.status) << c.words.front() << "\n" << run.out;
+        EXPECT_TRUE(hasLine(run, c.line)) << c.line << "\n" << run.out;
+    }
+
+    // Anything but seconds from 0 to 60 is a wrong command line.
+    for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{
+             {"--look-time", "-1", folder}, {"--look-time", "61", folder}, {"--look-time", "six", folder},
+             {"--look-time", "nan", folder}, {"--look-time", "6s", folder}, {"--look-time=", folder},
+             {"--look-time", "0x10", folder}, {"--look-time", "1e1", folder}, {"--look-time", " 6", folder},
+             {folder, "--look-time"}}) {
+        const RunResult run = runCheck(words, err);
+        EXPECT_EQ(run.status, 2) << words[1];
+        EXPECT_EQ(run.out, "") << words[1];
+        EXPECT_NE(run.err.find("--look-time"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("usage: vertigon-check"), std::string::npos) << run.err;
+    }
+}
+
+// The shipped tower gives every landing and restart point on the way up the 6 s to look round.
 TEST(CheckProgram, ShippedTowerIsSound)
 {
     TempDataDir dir;
-    const RunResult run = runCheck({std::string(VERTIGON_SOURCE_DIR) + "/data"}, dir.path() + "/err.txt");
+    const RunResult run =
+        runCheck({"--look-time", "6", std::string(VERTIGON_SOURCE_DIR) + "/data"}, dir.path() + "/err.txt");
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_NE(run.out.find("the top level 23 can be reached from the start"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("to look round"), std::string::npos) << run.out;
 }

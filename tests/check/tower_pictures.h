@@ -69,6 +69,22 @@ inline Pictures soundTower()
     });
 }
 
+// A guard on the far end of a magnet yard that joins the start's landing pad at (10, 4):
+// chasing a player who stands still there, it catches it a little under 5 s after it lands.
+inline Pictures guardedStartTower()
+{
+    return towerOver({
+        "....................",
+        "....................",
+        "........J##.........",
+        "........###.........",
+        "........###MMMMMMM#E",
+        "........###.........",
+        "....................",
+        "....................",
+    });
+}
+
 // The tower with one cell of one level drawn anew.
 inline Pictures withCell(Pictures levels, size_t level, size_t row, size_t column, char glyph)
 {

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -110,6 +111,102 @@ TEST_F(RunningGame, SpawnedEnemiesAreCheckedWhereTheyStandAndLeftThere)
     EXPECT_EQ(enemy.position.z, before.z);
     EXPECT_EQ(play->state, StatePlaying);
     EXPECT_EQ(world.children.size(), 1u);
+}
+
+// The time to look round is a setting: a guard that catches a player standing where it
+// lands or restarts sooner than that is a problem naming the guard (the finding's cell), the
+// landing and the time; later, its time is news. A guard on a booster's landing level sets
+// off while the player still rises through its floor, and that head start counts.
+TEST(CheckLookTime, AGuardCatchingSoonerThanTheLookTimeIsAProblemNamingGuardLandingAndTime)
+{
+    const Picture twoLevelsPad{
+        "....................", "....................", "........J##.........", "........###.........",
+        "........###.........", "........###.........", "....................", "....................",
+    };
+    Pictures restartGuarded = towerOver({
+        "....................", "....................", "........J##.........", "........###.........",
+        "........###.........", "........#$#MMMMMMMME", "........###.........", "....................",
+    });
+    Pictures boosterGuarded = towerOver(twoLevelsPad);
+    boosterGuarded[8] = {
+        "....................", "....................", "........###MMMMMMMME", "........###.........",
+        "....................", "....................", "....................", "....................",
+    };
+    const struct {
+        const char* name;
+        Pictures tower;
+        int32_t level, column, row; // the guard
+        int32_t toColumn, toRow;    // the landing or restart point
+        bool restart;
+        float seconds;       // what the check finds, to the tenth
+        const char* problem; // at 6 s
+    } cases[] = {
+        {"start landing", guardedStartTower(), 7, 19, 4, 10, 4, false, 4.9f,
+         "enemy catches the player 4.9 s after it lands at (10, 4), under the 6.0 s every landing gives to look "
+         "round"},
+        {"restart point", restartGuarded, 7, 19, 5, 9, 5, true, 5.6f,
+         "enemy catches the player 5.6 s after it restarts at (9, 5), under the 6.0 s every restart point gives to look "
+         "round"},
+        {"booster landing", boosterGuarded, 8, 19, 2, 8, 2, false, 5.2f,
+         "enemy catches the player 5.2 s after it lands at (8, 2), under the 6.0 s every landing gives to look round"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::TempDataDir dir;
+        writeTower(dir, "data", c.tower);
+        const World tower(dir.path() + "/data/world.txt", WorldLevelsOnly);
+
+        const TowerCheck strict = checkWorld(tower, 0, 6.0f);
+        EXPECT_EQ(checkExitStatus(strict), CheckExitProblems) << report(strict);
+        const CheckFinding* found = findingAt(strict, c.level, c.column, c.row, c.problem);
+        ASSERT_NE(found, nullptr) << report(strict);
+        EXPECT_TRUE(found->problem);
+        EXPECT_EQ(found->kind, CheckEnemy);
+
+        const TowerCheck lenient = checkWorld(tower, 0, 4.0f);
+        EXPECT_EQ(checkExitStatus(lenient), CheckExitSound) << report(lenient);
+        const GuardTime* time = nullptr;
+        for (const GuardTime& t : lenient.guardTimes) {
+            if (t.level == c.level && t.column == c.column && t.row == c.row && t.toColumn == c.toColumn &&
+                t.toRow == c.toRow && t.restart == c.restart)
+                time = &t;
+        }
+        ASSERT_NE(time, nullptr) << report(lenient);
+        EXPECT_NEAR(time->seconds, c.seconds, 0.05f);
+        char said[64];
+        std::snprintf(said, sizeof said, "%.1f s after it %s", static_cast<double>(c.seconds),
+                      c.restart ? "restarts at" : "lands at");
+        EXPECT_NE(findingAt(lenient, c.level, c.column, c.row, said), nullptr) << report(lenient);
+    }
+}
+
+// The same guard, the same walk: after a booster's landing it catches the player about two
+// thirds of a second sooner than after the start's, since the level's enemies set off while
+// the player still rises through their floor, and wait at the start until it stands.
+TEST(CheckLookTime, GuardsSetOffWhileThePlayerRisesThroughTheirFloor)
+{
+    Pictures rising = towerOver({
+        "....................", "....................", "........J##.........", "........###.........",
+        "........###.........", "........###.........", "....................", "....................",
+    });
+    // Landing at (8, 2): the pad, seven magnets, a floor cell and the guard nine cells on, as
+    // in guardedStartTower from its landing at (10, 4).
+    rising[8] = {
+        "....................", "....................", "......###MMMMMMM#E..", "......###...........",
+        "....................", "....................", "....................", "....................",
+    };
+    float seconds[2] = {-1.0f, -1.0f};
+    const Pictures towers[2] = {guardedStartTower(), rising};
+    for (int i = 0; i < 2; ++i) {
+        testing_support::TempDataDir dir;
+        writeTower(dir, "data", towers[i]);
+        const World tower(dir.path() + "/data/world.txt", WorldLevelsOnly);
+        const TowerCheck check = checkWorld(tower, 0, 0.0f);
+        ASSERT_EQ(check.guardTimes.size(), 1u) << report(check);
+        seconds[i] = check.guardTimes.front().seconds;
+    }
+    EXPECT_NEAR(seconds[0] - seconds[1], 2.0f / 3.0f, 0.1f) << seconds[0] << " s at the start, " << seconds[1]
+                                                            << " s after a booster";
 }
 
 // The moves are played on several threads at once and taken in in the order found: the
