@@ -21,7 +21,7 @@ constexpr float EditorTextX = -100.0f;
 constexpr float EditorTextTop = 95.0f;
 constexpr float EditorLineSpacing = 5.0f;
 // Seconds of editing between two autosaves of unsaved edits to the recovery folder.
-constexpr float AutosaveSeconds = 60.0f;
+constexpr float AutosaveSeconds = 20.0f;
 
 // The opening notice's line about the levels that did not load whole, given their indices
 // in tower order; empty when there are none. It names the first few and counts the rest,

@@ -6,6 +6,7 @@
 #include "scene/eye_point.h"
 #include "scene/gl.h"
 #include "scene/view_volume.h"
+#include "world/tower_save.h"
 
 #include <algorithm>
 #include <cmath>
@@ -86,6 +87,9 @@ std::string World::levelFileBeside(const std::string& worldFile, int32_t k)
 
 World::World(const std::string& fileName, int32_t readingFor) : worldFileName(fileName), reading(readingFor)
 {
+    // A save cut off half way is finished first, so that the tower is read whole.
+    finishInterruptedSave(fileName);
+    const FileStamp worldStamp = stampFile(fileName);
     // Only the count at the start matters; whatever follows it is never read.
     const FileRead read = readFileStart(fileName, WorldFileReadBytes);
     int32_t count = 0;
@@ -98,6 +102,7 @@ World::World(const std::string& fileName, int32_t readingFor) : worldFileName(fi
     if (reading == WorldLevelsOnly) {
         for (int32_t k = 0; k < count; ++k)
             levels.push_back(std::make_unique<Map>(levelFileBeside(fileName, k), k, this));
+        stampLoadedFiles(worldStamp);
         return;
     }
     if (!levelCountProblem.empty())
@@ -113,6 +118,15 @@ World::World(const std::string& fileName, int32_t readingFor) : worldFileName(fi
     savedLevelCount = count;
     for (int32_t k = 0; k < count; ++k)
         levels.push_back(std::make_unique<Map>(levelFileName(k), k, this));
+    stampLoadedFiles(worldStamp);
+}
+
+void World::stampLoadedFiles(const FileStamp& worldFile)
+{
+    loadedFiles.clear();
+    loadedFiles[worldFileName] = worldFile;
+    for (const auto& level : levels)
+        loadedFiles[level->sourceFile] = level->fileStamp;
 }
 
 World::~World()
@@ -123,24 +137,11 @@ World::~World()
 
 void World::reloadFrom(int32_t first)
 {
-    for (int32_t k = first < 0 ? 0 : first; k < levelCount(); ++k)
-        levels[static_cast<size_t>(k)]->reload();
-}
-
-SaveReport World::saveAll()
-{
-    const bool reshaped = shapeChanged();
-    SaveReport report;
-    if (reshaped)
-        retireReplacedFiles(report);
-    SaveReport levelsSaved = saveLevels(levels);
-    report.savedCount += levelsSaved.savedCount;
-    report.notSaved.insert(report.notSaved.end(), levelsSaved.notSaved.begin(), levelsSaved.notSaved.end());
-    report.refused.insert(report.refused.end(), levelsSaved.refused.begin(), levelsSaved.refused.end());
-    report.kept.insert(report.kept.end(), levelsSaved.kept.begin(), levelsSaved.kept.end());
-    if (reshaped)
-        finishShapeSave(report);
-    return report;
+    for (int32_t k = first < 0 ? 0 : first; k < levelCount(); ++k) {
+        Map& level = *levels[static_cast<size_t>(k)];
+        level.reload();
+        loadedFiles[level.sourceFile] = level.fileStamp;
+    }
 }
 
 bool World::hasUnsavedEdits() const
@@ -150,11 +151,6 @@ bool World::hasUnsavedEdits() const
             return true;
     }
     return shapeChanged();
-}
-
-SaveReport World::keepUnsavedEdits() const
-{
-    return keepRecoveryCopies(levels);
 }
 
 Map* World::level(int32_t k) const
