@@ -8,16 +8,21 @@
 #include "editor/level_tools.h"
 #include "editor/palette_strip.h"
 #include "editor/rectangle_tool.h"
+#include "editor/recovery_list.h"
 #include "scene/camera.h"
 #include "scene/gl.h"
 #include "scene/key_state.h"
 #include "scene/text.h"
+#include "world/recovery_set.h"
 #include "world/world.h"
 
 #include <SDL.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
 
 // The level editor: a free camera over the frozen tower, the mouse pointing at a cell
 // of the edited level, and the buttons painting, picking and clearing it.
@@ -55,6 +60,26 @@ constexpr float NoticeInPlayTop = -85.0f;
 constexpr size_t NamedDamagedLevels = 4;
 }
 
+std::string readOnlyTowerLine(const std::string& worldFile, const std::vector<std::string>& levelFiles)
+{
+    const std::filesystem::path world(worldFile);
+    const std::string folder = world.has_parent_path() ? world.parent_path().string() : ".";
+    bool writable = ::access(folder.c_str(), W_OK) == 0 && ::access(worldFile.c_str(), W_OK) == 0;
+    for (const std::string& file : levelFiles)
+        writable = writable && (::access(file.c_str(), W_OK) == 0 || errno == ENOENT);
+    if (writable)
+        return "";
+    std::string seen = folderAsSeen(folder);
+    std::error_code ignored;
+    seen = std::filesystem::absolute(seen, ignored).lexically_normal().string();
+    if (seen.size() > 1 && seen.back() == '/')
+        seen.pop_back();
+    const std::string name = std::filesystem::path(seen).filename().string();
+    const std::string copy = "~/towers/" + (name.empty() || name == "data" ? std::string("my-tower") : name);
+    return "READ-ONLY: Ctrl-S cannot save into " + seen + "\ncopy it to a folder of yours: cp -r " + seen + " " + copy +
+           ", then vertigon --tower " + copy;
+}
+
 std::string damagedLevelsLine(const std::vector<int32_t>& levelIndices)
 {
     if (levelIndices.empty())
@@ -74,6 +99,7 @@ Editor::Editor(Game& owner) : game(owner)
     addPart(std::make_unique<RectangleTool>());
     addPart(std::make_unique<CheckMarkers>());
     addPart(std::make_unique<PaletteStrip>());
+    addPart(std::make_unique<RecoveryList>());
     addPart(std::make_unique<EditorHelp>());
 }
 
@@ -153,7 +179,11 @@ void Editor::step(float dt, const FrameInput& input)
             taken = part->step(*this, dt, input) || taken;
         useMouseButtons(*level, column, row, taken ? 0 : input.mouseButtons);
     }
-    fly(dt, input.keys);
+    bool listOpen = false;
+    for (const auto& part : parts)
+        listOpen = listOpen || part->takesKeysFirst();
+    if (!listOpen)
+        fly(dt, input.keys);
     autosave(dt);
 }
 
@@ -188,13 +218,20 @@ void Editor::opened()
     }
     std::string text = damagedLevelsLine(damaged);
     const std::vector<std::string> newer = newerRecoveryCopies(files);
-    if (!newer.empty()) {
-        const std::string folder = newer.back().substr(0, newer.back().rfind('/'));
-        text += (text.empty() ? "" : "\n") + std::string("RECOVERY: ") + std::to_string(newer.size()) +
-                (newer.size() == 1 ? " copy in " + folder + " is newer than its level"
-                                   : " copies in " + folder + " are newer than their levels") +
-                "\nto bring edits back, quit and copy one over its level file";
+    std::vector<std::string> towerFiles = files;
+    towerFiles.push_back(game.world->worldFileName);
+    const size_t sets = newerRecoverySets(game.world->recoveryFolder(), towerFiles);
+    if (!newer.empty() || sets > 0) {
+        const std::string folder = folderAsSeen(game.world->recoveryFolder());
+        const size_t count = newer.size() + sets;
+        text += (text.empty() ? "" : "\n") + std::string("RECOVERY: ") + std::to_string(count) +
+                (count == 1 ? " kept edit in " + folder + " is newer than the tower"
+                            : " kept edits in " + folder + " are newer than the tower") +
+                "\nF3 lists them to bring edits back";
     }
+    const std::string readOnly = readOnlyTowerLine(game.world->worldFileName, files);
+    if (!readOnly.empty())
+        text += (text.empty() ? "" : "\n") + readOnly;
     if (!text.empty())
         notice.show(text, NoticeWarningColour, OpeningNoticeSeconds);
 }

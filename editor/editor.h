@@ -28,6 +28,10 @@ constexpr float AutosaveSeconds = 20.0f;
 // so that the line fits the window however many there are.
 std::string damagedLevelsLine(const std::vector<int32_t>& levelIndices);
 
+// The opening notice's lines for a tower whose folder or files cannot be written: where
+// Ctrl-S would fail, and where a copy of it could go; empty when the tower can be saved.
+std::string readOnlyTowerLine(const std::string& worldFile, const std::vector<std::string>& levelFiles);
+
 // The level editor's session: the cursor over the edited level, the notice line, the
 // unsaved-edits guard, the history of changes, and the keys, frame and overlay of the
 // editor state. The editor's choices (edited level, tile, item, display switches) and its

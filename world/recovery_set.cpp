@@ -251,6 +251,23 @@ std::vector<RecoverySet> listRecoverySets(const std::string& recoveryFolder)
     return sets;
 }
 
+size_t newerRecoverySets(const std::string& recoveryFolder, const std::vector<std::string>& towerFiles)
+{
+    auto modified = [](const std::string& path) {
+        struct stat info {};
+        if (::stat(path.c_str(), &info) != 0)
+            return int64_t{0};
+        return static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    };
+    int64_t tower = 0;
+    for (const std::string& file : towerFiles)
+        tower = std::max(tower, modified(file));
+    size_t newer = 0;
+    for (const RecoverySet& set : listRecoverySets(recoveryFolder))
+        newer += set.levelCount >= 0 && modified(set.path) > tower ? 1 : 0;
+    return newer;
+}
+
 std::string readRecoverySet(const RecoverySet& set, std::vector<LevelGrid>& grids)
 {
     grids.clear();

@@ -33,6 +33,10 @@ std::string writeRecoverySet(const std::string& recoveryFolder, int32_t levelCou
 // Every set in recoveryFolder, newest first.
 std::vector<RecoverySet> listRecoverySets(const std::string& recoveryFolder);
 
+// The sets in their own folders that were written after the last change of any of the
+// tower's files (the per-level copies are counted by newerRecoveryCopies).
+size_t newerRecoverySets(const std::string& recoveryFolder, const std::vector<std::string>& towerFiles);
+
 // The grid and count a set gives: grids[i] for set.levels[i]; "" or why not (a file that is
 // no level).
 std::string readRecoverySet(const RecoverySet& set, std::vector<LevelGrid>& grids);
