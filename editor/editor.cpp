@@ -160,9 +160,10 @@ void Editor::step(float dt, const FrameInput& input)
 {
     notice.tick(dt);
 
-    // The point of the edited level's floor under the mouse.
-    game.editorCamera->applyView();
-    const Vector3 dir = mouseRayDirection(input.mouseX, input.mouseY);
+    // The point of the edited level's floor under the mouse, from the camera's own
+    // matrices: the update leaves OpenGL alone.
+    const Vector3 dir = mouseRayDirection(game.editorCamera->viewMatrices(), game.windowWidth, game.windowHeight,
+                                          input.mouseX, input.mouseY);
     const Vector3 eye = game.editorCamera->position;
     const Vector3 ahead{eye.x + dir.x, eye.y + dir.y, eye.z + dir.z};
     cursor = intersectLinePlane(eye, ahead, FloorNormal, static_cast<float>(-FloorHeight * game.editedLevel));
