@@ -318,9 +318,10 @@ void Editor::drawOverlay()
     drawText(EditorTextX, nextLine(), "Right click is the tile picker");
     drawText(EditorTextX, nextLine(), "(%d %d)", level ? level->cursorX : 0, level ? level->cursorZ : 0);
     nextLine();
-    notice.draw(EditorTextX, y, EditorLineSpacing);
+    // The notice last, so that no part (the palette, a list) hides its end.
     for (const auto& part : parts)
         part->drawOverlay(*this);
+    notice.draw(EditorTextX, y, EditorLineSpacing);
 }
 
 void Editor::drawNoticeInPlay()

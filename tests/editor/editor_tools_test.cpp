@@ -6,6 +6,7 @@
 #include "editor/check_markers.h"
 #include "editor/editor_help.h"
 #include "editor/level_tools.h"
+#include "editor/palette_strip.h"
 #include "editor/recovery_list.h"
 #include "world/recovery_set.h"
 
@@ -581,6 +582,40 @@ TEST_F(EditorTools, ARecoverySetWithANewLevelCountComesBackThroughTheListAndSave
     EXPECT_TRUE(listRecoverySets("data/recovery").empty());
     h().press(SDLK_F3);
     EXPECT_FALSE(list.shown);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EditorTools, AClickOnThePalettePicksItsRowAndPaintsNothingBehindIt)
+{
+    const int32_t width = game().windowWidth, height = game().windowHeight;
+    struct Pick {
+        bool items;
+        int32_t code;
+    };
+    for (const Pick pick : {Pick{false, TileMagnet}, Pick{true, ItemSavePoint}, Pick{false, TileIce}}) {
+        SCOPED_TRACE(::testing::Message() << (pick.items ? "item " : "tile ") << pick.code);
+        const PaletteRow row = paletteRow(width, height, pick.items, pick.code);
+        const int32_t x = row.left + row.size / 2, y = height - 1 - (row.bottom + row.size / 2);
+        // The camera flies so that a cell of the edited level lies behind the picture.
+        h().setMouse(x, y, 0);
+        h().frame();
+        const Vector3 behind = game().editor->cursor;
+        game().editorCamera->position.x -= behind.x;
+        game().editorCamera->position.z -= behind.z;
+        h().frame();
+        ASSERT_TRUE(edited().contains(edited().cursorX, edited().cursorZ, LayerTiles));
+        h().setMouse(x, y, Left);
+        h().frame();
+        h().setMouse(x, y, 0);
+        h().frame();
+        EXPECT_EQ(pick.items ? game().currentItem : game().currentTile, pick.code);
+        EXPECT_EQ(game().editItems, pick.items);
+        EXPECT_FALSE(game().world->hasUnsavedEdits());
+        EXPECT_FALSE(game().editor->history.canUndo());
+    }
 }
 
 } // namespace
