@@ -3,6 +3,8 @@
 // points, each read back by the tower check's own reader.
 
 #include "check/tower_reader.h"
+#include "editor/editor.h"
+#include "support/as_user.h"
 #include "support/fixtures.h"
 #include "world/recovery_set.h"
 #include "world/tower_save.h"
@@ -11,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <sys/stat.h>
 #include <csignal>
 #include <filesystem>
 #include <random>
@@ -332,6 +336,45 @@ TEST_F(TowerSave, ASaveKilledAtAnyPointLeavesTheOldTowerOrTheNewOneWhole)
     EXPECT_GT(wholeNew, 0);
     // Some fell between the journal and its end, and the reader finished those saves.
     EXPECT_GT(finished, 0);
+}
+
+// --- A read-only tower, as a user whom the modes bind ---
+
+constexpr const char* AsUserFolder = "VERTIGON_READ_ONLY_TOWER_FOLDER";
+constexpr int AsUserSeconds = 120;
+
+// Run by the test below as an unprivileged user, in a folder that user owns: "mine" may be
+// written, "shipped" (folder 0555, files 0444) may not.
+TEST(ReadOnlyTowerAsUser, DISABLED_IsSaidWithWhereACopyCouldGo)
+{
+    const char* folder = std::getenv(AsUserFolder);
+    ASSERT_NE(folder, nullptr) << "run by TowerSave.AReadOnlyTowerIsSaidOnOpeningTheEditor";
+    ASSERT_EQ(::chdir(folder), 0);
+    EXPECT_EQ(readOnlyTowerLine("mine/world.txt", {"mine/level000.map"}), "");
+    const std::string shipped = std::string(folder) + "/shipped";
+    EXPECT_EQ(readOnlyTowerLine("shipped/world.txt", {"shipped/level000.map"}),
+              "READ-ONLY: Ctrl-S cannot save into " + shipped + "\ncopy it to a folder of yours: cp -r " + shipped +
+                  " ~/towers/shipped, then vertigon --tower ~/towers/shipped");
+}
+
+TEST_F(TowerSave, AReadOnlyTowerIsSaidOnOpeningTheEditor)
+{
+    for (const char* tower : {"mine", "shipped"}) {
+        fs::create_directory(tower);
+        dir.write(std::string(tower) + "/world.txt", "1\n");
+        dir.write(std::string(tower) + "/level000.map", filledLevelText(2, 2, TileIce));
+    }
+    ASSERT_TRUE(testing_support::handToUnprivilegedUser(dir.path()));
+    ASSERT_EQ(::chmod("shipped/world.txt", 0444), 0);
+    ASSERT_EQ(::chmod("shipped/level000.map", 0444), 0);
+    ASSERT_EQ(::chmod("shipped", 0555), 0);
+    const testing_support::UserRun run = testing_support::runTestsAsUnprivilegedUser(
+        "ReadOnlyTowerAsUser.*", {std::string(AsUserFolder) + "=" + dir.path()}, dir.path(), AsUserSeconds);
+    ::chmod("shipped", 0755);
+    if (!run.skipped.empty())
+        GTEST_SKIP() << run.skipped;
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;
 }
 
 } // namespace
