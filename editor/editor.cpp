@@ -19,6 +19,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -333,8 +334,18 @@ void Editor::drawNoticeInPlay()
 void Editor::drawOverWorld()
 {
     const Map* level = editedMap();
-    if (level != nullptr)
-        drawLevelEdge(*level, EdgeColour);
+    if (level != nullptr) {
+        // The top level, the summit, has an edge of its own colour.
+        const bool top = game.editedLevel == game.world->levelCount() - 1;
+        drawLevelEdge(*level, top ? TopEdgeColour : EdgeColour);
+        // The cell under the start, on the start's level.
+        const Vector3& start = game.startPosition;
+        int32_t column = 0, row = 0;
+        level->cellOf(start.x, start.z, column, row);
+        if (static_cast<int32_t>(std::floor(start.y / FloorHeight)) == game.editedLevel &&
+            level->contains(column, row, LayerTiles))
+            drawCellFrame(*level, column, row, StartFrameColour);
+    }
     for (const auto& part : parts)
         part->drawOverWorld(*this);
     // Last, so that no marker hides where a click would paint.
