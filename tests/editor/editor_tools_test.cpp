@@ -619,3 +619,30 @@ TEST_F(EditorTools, AClickOnThePalettePicksItsRowAndPaintsNothingBehindIt)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(EditorTools, UndoingLevelsAddedAndRemovedLeavesNothingToSaveAndNothingMoved)
+{
+    editLevel(0);
+    h().press(SDLK_DELETE, Ctrl);
+    h().press(SDLK_DELETE, Ctrl);
+    h().press(SDLK_DELETE, Ctrl);
+    h().press(SDLK_DELETE, Ctrl);
+    h().press(SDLK_n, Ctrl);
+    ASSERT_EQ(game().world->levelCount(), SmallTower - 1);
+    for (int undo = 0; undo < 3; ++undo)
+        h().press(SDLK_z, Ctrl);
+    ASSERT_EQ(game().world->levelCount(), SmallTower);
+    EXPECT_FALSE(game().world->hasUnsavedEdits());
+    h().press(SDLK_s, Ctrl);
+    EXPECT_EQ(game().editor->notice.text(), "NOTHING TO SAVE: no level has unsaved edits");
+    EXPECT_FALSE(dir.exists("data/recovery"));
+    for (int k = 0; k < SmallTower; ++k)
+        EXPECT_EQ(dir.read(World::levelFileName(k)), original[static_cast<size_t>(k)]);
+    // Leaving needs no second Esc.
+    h().press(SDLK_ESCAPE);
+    EXPECT_EQ(game().state, StateGetReady);
+}
+
+} // namespace
