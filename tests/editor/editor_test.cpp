@@ -960,7 +960,7 @@ TEST_F(EditorGuard, EachLeaveKeepsANewCopyAndTheEditorSaysWhenItOpens)
     EXPECT_EQ(game().editor->notice.text(), "");
 }
 
-TEST_F(EditorGuard, UnsavedEditsAreAutosavedAfterAMinuteOfEditing)
+TEST_F(EditorGuard, UnsavedEditsAreAutosavedAfterTwentySecondsOfEditing)
 {
     paint(3, 4);
     const std::string level = dir.read("data/level000.map");
