@@ -8,16 +8,22 @@
 #include "editor/level_tools.h"
 #include "editor/palette_strip.h"
 #include "editor/rectangle_tool.h"
+#include "editor/recovery_list.h"
 #include "scene/camera.h"
 #include "scene/gl.h"
 #include "scene/key_state.h"
 #include "scene/text.h"
+#include "world/recovery_set.h"
 #include "world/world.h"
 
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cerrno>
 #include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
 
 // The level editor: a free camera over the frozen tower, the mouse pointing at a cell
 // of the edited level, and the buttons painting, picking and clearing it.
@@ -55,6 +61,26 @@ constexpr float NoticeInPlayTop = -85.0f;
 constexpr size_t NamedDamagedLevels = 4;
 }
 
+std::string readOnlyTowerLine(const std::string& worldFile, const std::vector<std::string>& levelFiles)
+{
+    const std::filesystem::path world(worldFile);
+    const std::string folder = world.has_parent_path() ? world.parent_path().string() : ".";
+    bool writable = ::access(folder.c_str(), W_OK) == 0 && ::access(worldFile.c_str(), W_OK) == 0;
+    for (const std::string& file : levelFiles)
+        writable = writable && (::access(file.c_str(), W_OK) == 0 || errno == ENOENT);
+    if (writable)
+        return "";
+    std::string seen = folderAsSeen(folder);
+    std::error_code ignored;
+    seen = std::filesystem::absolute(seen, ignored).lexically_normal().string();
+    if (seen.size() > 1 && seen.back() == '/')
+        seen.pop_back();
+    const std::string name = std::filesystem::path(seen).filename().string();
+    const std::string copy = "~/towers/" + (name.empty() || name == "data" ? std::string("my-tower") : name);
+    return "READ-ONLY: Ctrl-S cannot save into " + seen + "\ncopy it to a folder of yours: cp -r " + seen + " " + copy +
+           ", then vertigon --tower " + copy;
+}
+
 std::string damagedLevelsLine(const std::vector<int32_t>& levelIndices)
 {
     if (levelIndices.empty())
@@ -74,6 +100,7 @@ Editor::Editor(Game& owner) : game(owner)
     addPart(std::make_unique<RectangleTool>());
     addPart(std::make_unique<CheckMarkers>());
     addPart(std::make_unique<PaletteStrip>());
+    addPart(std::make_unique<RecoveryList>());
     addPart(std::make_unique<EditorHelp>());
 }
 
@@ -134,9 +161,10 @@ void Editor::step(float dt, const FrameInput& input)
 {
     notice.tick(dt);
 
-    // The point of the edited level's floor under the mouse.
-    game.editorCamera->applyView();
-    const Vector3 dir = mouseRayDirection(input.mouseX, input.mouseY);
+    // The point of the edited level's floor under the mouse, from the camera's own
+    // matrices: the update leaves OpenGL alone.
+    const Vector3 dir = mouseRayDirection(game.editorCamera->viewMatrices(), game.windowWidth, game.windowHeight,
+                                          input.mouseX, input.mouseY);
     const Vector3 eye = game.editorCamera->position;
     const Vector3 ahead{eye.x + dir.x, eye.y + dir.y, eye.z + dir.z};
     cursor = intersectLinePlane(eye, ahead, FloorNormal, static_cast<float>(-FloorHeight * game.editedLevel));
@@ -153,7 +181,11 @@ void Editor::step(float dt, const FrameInput& input)
             taken = part->step(*this, dt, input) || taken;
         useMouseButtons(*level, column, row, taken ? 0 : input.mouseButtons);
     }
-    fly(dt, input.keys);
+    bool listOpen = false;
+    for (const auto& part : parts)
+        listOpen = listOpen || part->takesKeysFirst();
+    if (!listOpen)
+        fly(dt, input.keys);
     autosave(dt);
 }
 
@@ -188,13 +220,20 @@ void Editor::opened()
     }
     std::string text = damagedLevelsLine(damaged);
     const std::vector<std::string> newer = newerRecoveryCopies(files);
-    if (!newer.empty()) {
-        const std::string folder = newer.back().substr(0, newer.back().rfind('/'));
-        text += (text.empty() ? "" : "\n") + std::string("RECOVERY: ") + std::to_string(newer.size()) +
-                (newer.size() == 1 ? " copy in " + folder + " is newer than its level"
-                                   : " copies in " + folder + " are newer than their levels") +
-                "\nto bring edits back, quit and copy one over its level file";
+    std::vector<std::string> towerFiles = files;
+    towerFiles.push_back(game.world->worldFileName);
+    const size_t sets = newerRecoverySets(game.world->recoveryFolder(), towerFiles);
+    if (!newer.empty() || sets > 0) {
+        const std::string folder = folderAsSeen(game.world->recoveryFolder());
+        const size_t count = newer.size() + sets;
+        text += (text.empty() ? "" : "\n") + std::string("RECOVERY: ") + std::to_string(count) +
+                (count == 1 ? " kept edit in " + folder + " is newer than the tower"
+                            : " kept edits in " + folder + " are newer than the tower") +
+                "\nF3 lists them to bring edits back";
     }
+    const std::string readOnly = readOnlyTowerLine(game.world->worldFileName, files);
+    if (!readOnly.empty())
+        text += (text.empty() ? "" : "\n") + readOnly;
     if (!text.empty())
         notice.show(text, NoticeWarningColour, OpeningNoticeSeconds);
 }
@@ -280,9 +319,10 @@ void Editor::drawOverlay()
     drawText(EditorTextX, nextLine(), "Right click is the tile picker");
     drawText(EditorTextX, nextLine(), "(%d %d)", level ? level->cursorX : 0, level ? level->cursorZ : 0);
     nextLine();
-    notice.draw(EditorTextX, y, EditorLineSpacing);
+    // The notice last, so that no part (the palette, a list) hides its end.
     for (const auto& part : parts)
         part->drawOverlay(*this);
+    notice.draw(EditorTextX, y, EditorLineSpacing);
 }
 
 void Editor::drawNoticeInPlay()
@@ -294,8 +334,18 @@ void Editor::drawNoticeInPlay()
 void Editor::drawOverWorld()
 {
     const Map* level = editedMap();
-    if (level != nullptr)
-        drawLevelEdge(*level, EdgeColour);
+    if (level != nullptr) {
+        // The top level, the summit, has an edge of its own colour.
+        const bool top = game.editedLevel == game.world->levelCount() - 1;
+        drawLevelEdge(*level, top ? TopEdgeColour : EdgeColour);
+        // The cell under the start, on the start's level.
+        const Vector3& start = game.startPosition;
+        int32_t column = 0, row = 0;
+        level->cellOf(start.x, start.z, column, row);
+        if (static_cast<int32_t>(std::floor(start.y / FloorHeight)) == game.editedLevel &&
+            level->contains(column, row, LayerTiles))
+            drawCellFrame(*level, column, row, StartFrameColour);
+    }
     for (const auto& part : parts)
         part->drawOverWorld(*this);
     // Last, so that no marker hides where a click would paint.

@@ -21,12 +21,16 @@ constexpr float EditorTextX = -100.0f;
 constexpr float EditorTextTop = 95.0f;
 constexpr float EditorLineSpacing = 5.0f;
 // Seconds of editing between two autosaves of unsaved edits to the recovery folder.
-constexpr float AutosaveSeconds = 60.0f;
+constexpr float AutosaveSeconds = 20.0f;
 
 // The opening notice's line about the levels that did not load whole, given their indices
 // in tower order; empty when there are none. It names the first few and counts the rest,
 // so that the line fits the window however many there are.
 std::string damagedLevelsLine(const std::vector<int32_t>& levelIndices);
+
+// The opening notice's lines for a tower whose folder or files cannot be written: where
+// Ctrl-S would fail, and where a copy of it could go; empty when the tower can be saved.
+std::string readOnlyTowerLine(const std::string& worldFile, const std::vector<std::string>& levelFiles);
 
 // The level editor's session: the cursor over the edited level, the notice line, the
 // unsaved-edits guard, the history of changes, and the keys, frame and overlay of the

@@ -12,6 +12,8 @@ class Map;
 
 constexpr Vector3 EdgeColour{0.6f, 0.6f, 0.6f};         // the edited level's outer edge
 constexpr Vector3 CursorFrameColour{1.0f, 1.0f, 0.0f};  // the cell a click would change
+constexpr Vector3 StartFrameColour{0.3f, 1.0f, 0.3f};   // the cell the player drops onto at the start
+constexpr Vector3 TopEdgeColour{1.0f, 0.75f, 0.2f};     // the top level's edge: the summit
 constexpr Vector3 SelectionColour{0.3f, 0.8f, 1.0f};    // the rectangle Ctrl-C copies
 constexpr Vector3 FillFrameColour{1.0f, 0.6f, 0.0f};    // a rectangle being dragged
 constexpr Vector3 MarkerColour{1.0f, 0.0f, 0.0f};       // a finding of the tower check

@@ -39,6 +39,15 @@ void EditorHistory::recordLevelChange(const LevelChange& change)
     undone.clear();
 }
 
+void EditorHistory::recordLevelChanges(std::vector<LevelChange> changes)
+{
+    endStroke();
+    if (changes.empty())
+        return;
+    done.push_back(Change{{}, std::move(changes)});
+    undone.clear();
+}
+
 namespace {
 void applyLevelChange(World& world, const LevelChange& change, bool forward)
 {

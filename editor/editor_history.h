@@ -42,6 +42,9 @@ public:
     void record(const CellEdit& edit);
     // A level added, removed or resized: one change of its own.
     void recordLevelChange(const LevelChange& change);
+    // Several level changes that undo and redo take back and forward as one, in order
+    // (a recovery set brought back).
+    void recordLevelChanges(std::vector<LevelChange> changes);
     // The button went up: the stroke becomes one change, and what was undone can no
     // longer be redone.
     void endStroke();

@@ -5,6 +5,7 @@
 #include "editor/editor_part.h"
 #include "scene/camera.h"
 #include "scene/key_state.h"
+#include "world/recovery_set.h"
 #include "world/world.h"
 
 #include <SDL.h>
@@ -31,42 +32,48 @@ std::string firstPart(const std::string& reason)
     return reason.substr(0, reason.find(';'));
 }
 
-// What the notice line says after Ctrl-S. With anything not saved, the first line says
-// where the first such level's edits are now and the second why, with the counts of the
-// levels saved, kept in recovery copies instead, refused (changed on disk) and failed.
+// Where the first kept copy went, as the designer sees the folder.
+std::string keptFolder(const SaveReport& report)
+{
+    if (report.kept.empty())
+        return "";
+    const std::string& copy = report.kept.front().copy;
+    return folderAsSeen(copy.substr(0, copy.rfind('/')));
+}
+
+// What the notice line says after Ctrl-S. A save is all or nothing: when it is refused or
+// fails, the first line names the file and why, the second says that nothing was written
+// and where the edits are now.
 std::string saveNotice(const SaveReport& report)
 {
     if (report.allSaved() && report.savedCount == 0)
         return "NOTHING TO SAVE: no level has unsaved edits";
     if (report.allSaved())
         return "SAVED: " + countOf(static_cast<size_t>(report.savedCount), "level");
-    const bool refusedFirst = !report.refused.empty();
-    const LevelSaveFailure& first = refusedFirst ? report.refused.front() : report.notSaved.front();
-    std::string copy;
-    for (const KeptCopy& kept : report.kept) {
-        if (kept.fileName == first.fileName)
-            copy = kept.copy;
-    }
-    std::string text = "NOT SAVED: " + first.fileName +
-                       (copy.empty() ? ", its edits are only in the editor" : ", your edits are in " + copy);
-    text += "\n" + firstPart(first.reason) + "; saved " + std::to_string(report.savedCount) + ", kept " +
-            std::to_string(report.kept.size()) + ", refused " + std::to_string(report.refused.size());
-    // Levels whose file could not be written (a refused level whose copy failed is counted as refused).
-    size_t failed = 0;
-    for (const LevelSaveFailure& level : report.notSaved) {
-        bool refused = false;
-        for (const LevelSaveFailure& other : report.refused)
-            refused = refused || other.fileName == level.fileName;
-        failed += refused ? 0 : 1;
-    }
-    if (failed > 0)
-        text += ", failed " + std::to_string(failed);
+    const bool refused = !report.refused.empty();
+    const LevelSaveFailure& first = refused ? report.refused.front() : report.notSaved.front();
+    std::string text = "NOT SAVED: " + first.fileName;
+    if (refused)
+        text += " changed on disk since it was read" +
+                (report.refused.size() > 1 ? " (and " + std::to_string(report.refused.size() - 1) + " more)" : "");
+    else
+        text += ": " + firstPart(first.reason);
+    const bool finishedLater = first.reason.find("finished when") != std::string::npos;
+    text += finishedLater ? "\nthe save is finished at the next start" : "\nnothing was written";
+    if (refused && !report.kept.empty())
+        text += "; your edits are kept in " + keptFolder(report) + " (F3)";
+    else if (!finishedLater)
+        text += "; your edits are only in the editor";
     return text;
 }
 }
 
 void Editor::handleKey(int32_t key, int32_t modifiers)
 {
+    for (const auto& part : parts) {
+        if (part->takesKeysFirst() && part->handleKey(*this, key, modifiers))
+            return;
+    }
     if (leaveKey(key, modifiers) || historyKey(key, modifiers) || choiceKey(key, modifiers) ||
         saveKey(key, modifiers))
         return;
@@ -245,7 +252,7 @@ void Editor::leave(bool fromCursor)
     if (!kept.kept.empty()) {
         const std::string& copy = kept.kept.front().copy;
         notice.show("KEPT: " + copiesOf(kept.kept.size()) + " of unsaved edits in " +
-                        copy.substr(0, copy.rfind('/')) + "\nto bring edits back, quit and copy one over its level file",
+                        folderAsSeen(copy.substr(0, copy.rfind('/'))) + "\nF3 in the editor brings them back",
                     NoticeDoneColour);
     }
 }

@@ -19,6 +19,9 @@ public:
     virtual bool step(Editor& editor, float dt, const FrameInput& input) = 0;
     // After the editor's own overlay lines and notice line.
     virtual void drawOverlay(const Editor& editor) = 0;
+    // True while the part takes every key before the editor's own (a list that is open);
+    // the arrows then fly no camera.
+    virtual bool takesKeysFirst() const { return false; }
     // After the tower, in world coordinates, without lights or textures.
     virtual void drawOverWorld(const Editor& /*editor*/) {}
 };

@@ -137,9 +137,48 @@ bool PaletteStrip::handleKey(Editor& /*editor*/, int32_t /*key*/, int32_t /*modi
     return false;
 }
 
-bool PaletteStrip::step(Editor& /*editor*/, float /*dt*/, const FrameInput& /*input*/)
+bool paletteRowAt(int32_t width, int32_t height, int32_t x, int32_t y, bool& items, int32_t& code)
 {
+    for (const bool group : {false, true}) {
+        for (int32_t c = 0; c < (group ? ItemKinds : TileKinds); ++c) {
+            const PaletteRow row = paletteRow(width, height, group, c);
+            // The picture and its name, up to the window's edge, and half the gap around.
+            const int32_t gap = (RowPitch - row.size) / 2;
+            if (x >= row.left - FramePad && y >= row.bottom - gap && y < row.bottom + row.size + gap) {
+                items = group;
+                code = c;
+                return true;
+            }
+        }
+    }
     return false;
+}
+
+bool onPalette(int32_t width, int32_t height, int32_t x, int32_t y)
+{
+    const PaletteRow last = paletteRow(width, height, true, ItemKinds - 1);
+    return x >= width - StripFromRight - FramePad && y >= last.bottom - GroupGap - NameGap && y < height;
+}
+
+bool PaletteStrip::step(Editor& editor, float /*dt*/, const FrameInput& input)
+{
+    Game& game = editor.game;
+    const int32_t width = game.windowWidth, height = game.windowHeight;
+    // Mouse rows count from the top, the strip's from the bottom.
+    const int32_t x = input.mouseX, y = height - 1 - input.mouseY;
+    const bool pressed = input.mouseButtons != 0;
+    const bool wasHeld = buttonHeld;
+    buttonHeld = pressed && onPalette(width, height, x, y);
+    if (!buttonHeld)
+        return wasHeld && pressed; // a press that started on the strip paints nothing when dragged off it
+    bool items = false;
+    int32_t code = 0;
+    if (!wasHeld && paletteRowAt(width, height, x, y, items, code)) {
+        (items ? game.currentItem : game.currentTile) = code;
+        game.editItems = items;
+        game.soundEvents.raise(SoundEditorPick);
+    }
+    return true;
 }
 
 void PaletteStrip::drawOverlay(const Editor& editor)

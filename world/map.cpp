@@ -53,13 +53,14 @@ void Map::setGrid(const LevelGrid& grid)
     layerCount = grid.layerCount;
     cells = grid.cells;
     taken.clear();
-    unsavedEdits = true;
     // Painting after a resize undone keeps counting against the file's cells.
     cellsUnlikeFile = 0;
     if (fileCells.size() == cells.size()) {
         for (size_t i = 0; i < cells.size(); ++i)
             cellsUnlikeFile += cells[i] != fileCells[i] ? 1 : 0;
     }
+    // A grid put back as its file has it (a resize undone) leaves nothing to save.
+    unsavedEdits = !matchesSourceFile();
 }
 
 Map::~Map()
@@ -186,13 +187,24 @@ bool Map::save()
         std::cerr << fileName << ": level not saved, " << saveProblem << "\n";
         return false;
     }
+    noteSaved();
+    return true;
+}
+
+void Map::noteSaved()
+{
     // The file now holds this grid, whatever was wrong with it before.
     matchFile();
     fileStamp = stampFile(fileName);
     sourceFile = fileName;
+    saveProblem.clear();
     loadProblem = LoadProblemNone;
     loadProblemText.clear();
-    return true;
+}
+
+bool Map::matchesSourceFile() const
+{
+    return !sourceFile.empty() && sourceFile == fileName && fileCells.size() == cells.size() && cellsUnlikeFile == 0;
 }
 
 void Map::reload()

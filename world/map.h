@@ -93,6 +93,10 @@ public:
     bool save();
     // Removes this level's enemies and reads the file again.
     void reload();
+    // The tower's save wrote serialize() to fileName: the level is saved, as save() leaves it.
+    void noteSaved();
+    // True when the level sits at the file it was read from and holds what the file holds.
+    bool matchesSourceFile() const;
 
     // The cell after clamping each coordinate into the grid; 0 for an empty grid.
     int32_t getCell(int32_t x, int32_t z, int32_t layer) const;

@@ -6,6 +6,7 @@
 #include "scene/gl.h"
 #include "scene/render_options.h"
 #include "scene/view_volume.h"
+#include "world/tower_save.h"
 
 #include <algorithm>
 #include <cmath>
@@ -87,6 +88,9 @@ std::string World::levelFileBeside(const std::string& worldFile, int32_t k)
 World::World(const std::string& fileName, int32_t readingFor, ResourceCache* textures)
     : worldFileName(fileName), reading(readingFor)
 {
+    // A save cut off half way is finished first, so that the tower is read whole.
+    finishInterruptedSave(fileName);
+    const FileStamp worldStamp = stampFile(fileName);
     // Only the count at the start matters; whatever follows it is never read.
     const FileRead read = readFileStart(fileName, WorldFileReadBytes);
     int32_t count = 0;
@@ -99,6 +103,7 @@ World::World(const std::string& fileName, int32_t readingFor, ResourceCache* tex
     if (reading == WorldLevelsOnly) {
         for (int32_t k = 0; k < count; ++k)
             levels.push_back(std::make_unique<Map>(levelFileBeside(fileName, k), k, this));
+        stampLoadedFiles(worldStamp);
         return;
     }
     if (!levelCountProblem.empty())
@@ -114,6 +119,15 @@ World::World(const std::string& fileName, int32_t readingFor, ResourceCache* tex
     savedLevelCount = count;
     for (int32_t k = 0; k < count; ++k)
         levels.push_back(std::make_unique<Map>(levelFileName(k), k, this));
+    stampLoadedFiles(worldStamp);
+}
+
+void World::stampLoadedFiles(const FileStamp& worldFile)
+{
+    loadedFiles.clear();
+    loadedFiles[worldFileName] = worldFile;
+    for (const auto& level : levels)
+        loadedFiles[level->sourceFile] = level->fileStamp;
 }
 
 World::~World()
@@ -124,24 +138,11 @@ World::~World()
 
 void World::reloadFrom(int32_t first)
 {
-    for (int32_t k = first < 0 ? 0 : first; k < levelCount(); ++k)
-        levels[static_cast<size_t>(k)]->reload();
-}
-
-SaveReport World::saveAll()
-{
-    const bool reshaped = shapeChanged();
-    SaveReport report;
-    if (reshaped)
-        retireReplacedFiles(report);
-    SaveReport levelsSaved = saveLevels(levels);
-    report.savedCount += levelsSaved.savedCount;
-    report.notSaved.insert(report.notSaved.end(), levelsSaved.notSaved.begin(), levelsSaved.notSaved.end());
-    report.refused.insert(report.refused.end(), levelsSaved.refused.begin(), levelsSaved.refused.end());
-    report.kept.insert(report.kept.end(), levelsSaved.kept.begin(), levelsSaved.kept.end());
-    if (reshaped)
-        finishShapeSave(report);
-    return report;
+    for (int32_t k = first < 0 ? 0 : first; k < levelCount(); ++k) {
+        Map& level = *levels[static_cast<size_t>(k)];
+        level.reload();
+        loadedFiles[level.sourceFile] = level.fileStamp;
+    }
 }
 
 bool World::hasUnsavedEdits() const
@@ -151,11 +152,6 @@ bool World::hasUnsavedEdits() const
             return true;
     }
     return shapeChanged();
-}
-
-SaveReport World::keepUnsavedEdits() const
-{
-    return keepRecoveryCopies(levels);
 }
 
 Map* World::level(int32_t k) const

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "scene/object.h"
+#include "world/file_stamp.h"
 #include "world/level_saver.h"
 #include "world/level_count.h"
 #include "world/cell_occlusion.h"
 #include "world/level_occlusion.h"
 #include "world/map.h"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,12 +36,20 @@ public:
 
     // Reads every level from first to the top back from its file.
     void reloadFrom(int32_t first);
-    // Saves every level that may be saved (see saveLevels) and says which were not.
+    // Saves the tower as one change (world_save.cpp): every edited or renumbered level, the
+    // level count and the files past it, all or nothing. Nothing is written when a file it
+    // would replace or remove, the world file included, changed on disk since it was read:
+    // the edits go to the recovery folder instead. A level file that no level uses any more
+    // goes to the recovery folder too.
     SaveReport saveAll();
     // True when a level was edited since it was last loaded or saved.
     bool hasUnsavedEdits() const;
-    // Before unsaved edits are thrown away: their levels go to the recovery folder.
+    // Before unsaved edits are thrown away: their levels go to the recovery folder, as
+    // copies of each level, or as one recovery set with the level count when the tower's
+    // shape changed (a set with these edits already there is only named again).
     SaveReport keepUnsavedEdits() const;
+    // Where recovery copies and sets go: the recovery folder beside the level files.
+    std::string recoveryFolder() const;
 
     // The editor's changes of the tower's shape (world_shape.cpp). A level added at k
     // pushes the levels from k up one; a removed one lets those above it down one. Each
@@ -51,12 +61,6 @@ public:
     bool shapeChanged() const;
     // Back to the levels the files hold, in count and numbering, each read from its file.
     void restoreSavedShape();
-    // Before the levels are saved in a new shape: level files whose level left the tower go
-    // to the recovery folder. After: the world file gets the new count and the files past
-    // it go to the recovery folder too.
-    void retireReplacedFiles(SaveReport& report);
-    void finishShapeSave(SaveReport& report);
-
     int32_t levelCount() const { return static_cast<int32_t>(levels.size()); }
     // Level k, or null when there is no such level.
     Map* level(int32_t k) const;
@@ -85,8 +89,14 @@ public:
     int32_t reading = WorldForPlay; // a WorldReading
     std::string levelCountProblem;  // why the world file's count was cut; empty when it was not
     int32_t savedLevelCount = 0; // how many levels the world file gives
+    std::vector<std::unique_ptr<Map>> setAside; // levels the editor removed, for undo to put back
+    std::map<std::string, FileStamp> loadedFiles; // the tower's files as last read or saved, world file included
+    mutable std::string lastSetSignature; // the edits the last recovery set holds
+    mutable std::string lastSetFolder;
 
 private:
+    // The world file and every level file as they are now read.
+    void stampLoadedFiles(const FileStamp& worldFile);
     // Level k at its floor; volume, in world coordinates, may be null.
     void renderLevel(int32_t k, const ViewVolume* volume, RenderContext* ctx);
     // True when the level, with its floor at `floor`, lies wholly outside the volume.

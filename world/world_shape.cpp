@@ -1,6 +1,6 @@
 #include "world/world.h"
 
-#include <set>
+#include <iterator>
 
 // The editor's changes of the tower's shape, and how a save in a new shape keeps every
 // level file it no longer needs.
@@ -16,22 +16,30 @@ void renumber(World& world, int32_t from)
             continue;
         level.levelIndex = k;
         level.fileName = name;
-        level.unsavedEdits = true;
+        // A level back at the file it came from, as the file has it, is saved already.
+        level.unsavedEdits = !level.matchesSourceFile();
     }
 }
 
-void addProblem(SaveReport& report, const std::string& file, const std::string& problem)
-{
-    if (!problem.empty())
-        report.notSaved.push_back({file, problem});
-}
 }
 
 void World::insertLevel(int32_t k, const LevelGrid& grid)
 {
     k = k < 0 ? 0 : (k > levelCount() ? levelCount() : k);
-    levels.insert(levels.begin() + k, std::make_unique<Map>(levelFileName(k), k, this, grid));
-    renumber(*this, k + 1);
+    // A level put back by undo is the one removed, with what its file held, so that undoing
+    // a removal leaves nothing to save.
+    std::unique_ptr<Map> level;
+    for (auto it = setAside.rbegin(); it != setAside.rend(); ++it) {
+        if ((*it)->grid() == grid) {
+            level = std::move(*it);
+            setAside.erase(std::next(it).base());
+            break;
+        }
+    }
+    if (!level)
+        level = std::make_unique<Map>(levelFileName(k), k, this, grid);
+    levels.insert(levels.begin() + k, std::move(level));
+    renumber(*this, k);
     framesUntilAsked.clear();
 }
 
@@ -40,6 +48,7 @@ LevelGrid World::removeLevel(int32_t k)
     if (level(k) == nullptr)
         return LevelGrid{};
     const LevelGrid grid = levels[static_cast<size_t>(k)]->grid();
+    setAside.push_back(std::move(levels[static_cast<size_t>(k)]));
     levels.erase(levels.begin() + k);
     renumber(*this, k);
     framesUntilAsked.clear();
@@ -59,40 +68,13 @@ bool World::shapeChanged() const
 
 void World::restoreSavedShape()
 {
+    setAside.clear();
     if (!shapeChanged())
         return;
     levels.clear();
-    for (int32_t k = 0; k < savedLevelCount; ++k)
+    for (int32_t k = 0; k < savedLevelCount; ++k) {
         levels.push_back(std::make_unique<Map>(levelFileName(k), k, this));
-    framesUntilAsked.clear();
-}
-
-void World::retireReplacedFiles(SaveReport& report)
-{
-    // A file whose level is still in the tower is written again under the level's new
-    // number; any other file about to be overwritten holds a level that is gone.
-    std::set<std::string> stillUsed;
-    for (const auto& level : levels)
-        stillUsed.insert(level->sourceFile);
-    // A file past the old count is no level's: left over from an earlier tower, it is
-    // kept as well.
-    for (int32_t k = 0; k < levelCount(); ++k) {
-        const std::string file = levelFileName(k);
-        if (k >= savedLevelCount || stillUsed.count(file) == 0)
-            addProblem(report, file, retireLevelFile(file));
+        loadedFiles[levels.back()->sourceFile] = levels.back()->fileStamp;
     }
-}
-
-void World::finishShapeSave(SaveReport& report)
-{
-    // A world file that counted levels not written would have the game read missing files.
-    if (!report.allSaved())
-        return;
-    const std::string problem = writeLevelCount(worldFileName, levelCount());
-    addProblem(report, worldFileName, problem);
-    if (!problem.empty())
-        return;
-    for (int32_t k = levelCount(); k < savedLevelCount; ++k)
-        addProblem(report, levelFileName(k), retireLevelFile(levelFileName(k)));
-    savedLevelCount = levelCount();
+    framesUntilAsked.clear();
 }

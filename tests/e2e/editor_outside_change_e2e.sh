@@ -42,8 +42,10 @@ shopt -u nullglob
 [[ "$(basename "${copies[0]}")" =~ ^level000\.map\.[0-9]{8}-[0-9]{6}$ ]] || fail "the copy's name ${copies[0]} has no time stamp"
 [ "$(tile_at "${copies[0]}" 7 4)" = 1 ] || fail "the recovery copy does not hold the painted tile 1 on cell (7, 4)"
 [ "$(tile_at "${copies[0]}" 5 5)" = 0 ] || fail "the recovery copy is not the editor's level 0 (its middle is a hole)"
-grep -q "data/level000.map: level not saved, the file changed on disk since it was read; the edits are kept in data/recovery/level000.map\." \
-    "$GAME_RUN/stderr.txt" || fail "standard error does not say where the edits went"
+grep -q "data/level000.map: nothing saved, the file changed on disk since it was read" "$GAME_RUN/stderr.txt" ||
+    fail "standard error does not say why nothing was saved"
+grep -q "data/level000.map: unsaved edits kept in data/recovery/level000.map\." "$GAME_RUN/stderr.txt" ||
+    fail "standard error does not say where the edits went"
 ls "$data/recovery" | grep -q level003 && fail "a recovery copy of level 3, which was never painted"
 
 step "Escape twice leaves, Escape quits; the outside change is still there"

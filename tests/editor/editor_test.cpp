@@ -578,7 +578,7 @@ TEST_F(EditorGuard, LeavingWithUnsavedEditsWarnsFirstAndKeepsTheEditsBeforeTheSe
             EXPECT_NE(err.find(copy), std::string::npos) << err;
             // The notice line says so in play, over the status line.
             EXPECT_EQ(game().editor->notice.text(), "KEPT: 1 recovery copy of unsaved edits in data/recovery\n"
-                                                     "to bring edits back, quit and copy one over its level file");
+                                                     "F3 in the editor brings them back");
             // Only the edited level has a copy, and the level file is as it was.
             EXPECT_EQ(dir.read("data/level000.map"), original);
             EXPECT_EQ(std::distance(std::filesystem::directory_iterator("data/recovery"),
@@ -688,8 +688,8 @@ TEST_F(EditorGuard, TheNoticeLineShowsUnderTheNineLinesInItsOwnColour)
     EXPECT_LT(saved.top, lastLine);
     EXPECT_FALSE(inNoticeLine(isWhite).found);
 
-    // Two edited levels whose files something else took the place of: the edits are kept
-    // in recovery copies, and the notice says where the first went and counts the rest.
+    // Two edited levels whose files something else took the place of: nothing is written,
+    // the edits are kept in recovery copies, and the notice names the first and counts the rest.
     for (const int k : {3, 5}) {
         editLevel(k);
         paint(1, 1);
@@ -699,9 +699,8 @@ TEST_F(EditorGuard, TheNoticeLineShowsUnderTheNineLinesInItsOwnColour)
     h().press(SDLK_s, Ctrl);
     const std::vector<std::string> copies = recoveryCopies("level003.map");
     ASSERT_EQ(copies.size(), 1u);
-    EXPECT_EQ(game().editor->notice.text(), "NOT SAVED: data/level003.map, your edits are in " + copies[0] +
-                                                "\nthe file changed on disk since it was read; saved 0, kept 2, "
-                                                "refused 2");
+    EXPECT_EQ(game().editor->notice.text(), "NOT SAVED: data/level003.map changed on disk since it was read (and 1 "
+                                            "more)\nnothing was written; your edits are kept in data/recovery (F3)");
     expectNoticeFits(game().editor->notice.text());
     h().frame();
     EXPECT_TRUE(inNoticeLine(isNoticeYellow).found);
@@ -940,8 +939,8 @@ TEST_F(EditorGuard, EachLeaveKeepsANewCopyAndTheEditorSaysWhenItOpens)
     EXPECT_TRUE(game().editor->notice.empty());
 
     reach(StateEditor);
-    EXPECT_EQ(game().editor->notice.text(), "RECOVERY: 1 copy in data/recovery is newer than its level\n"
-                                           "to bring edits back, quit and copy one over its level file");
+    EXPECT_EQ(game().editor->notice.text(), "RECOVERY: 1 kept edit in data/recovery is newer than the tower\n"
+                                           "F3 lists them to bring edits back");
     paint(5, 6);
     h().press(SDLK_ESCAPE);
     h().press(SDLK_ESCAPE);
@@ -951,7 +950,7 @@ TEST_F(EditorGuard, EachLeaveKeepsANewCopyAndTheEditorSaysWhenItOpens)
     EXPECT_EQ(dir.read(copies[0]), levelZeroPaintedAt(3, 4));
     EXPECT_EQ(dir.read(copies[1]), levelZeroPaintedAt(5, 6));
     reach(StateEditor);
-    EXPECT_EQ(game().editor->notice.text().rfind("RECOVERY: 2 copies in data/recovery are newer than their levels", 0),
+    EXPECT_EQ(game().editor->notice.text().rfind("RECOVERY: 2 kept edits in data/recovery are newer than the tower", 0),
               0u);
     // Saved, the level is newer than its copies: nothing to tell.
     paint(1, 1);
@@ -961,7 +960,7 @@ TEST_F(EditorGuard, EachLeaveKeepsANewCopyAndTheEditorSaysWhenItOpens)
     EXPECT_EQ(game().editor->notice.text(), "");
 }
 
-TEST_F(EditorGuard, UnsavedEditsAreAutosavedAfterAMinuteOfEditing)
+TEST_F(EditorGuard, UnsavedEditsAreAutosavedAfterTwentySecondsOfEditing)
 {
     paint(3, 4);
     const std::string level = dir.read("data/level000.map");

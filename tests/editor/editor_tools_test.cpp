@@ -1,10 +1,14 @@
 #include "app/overlay_probe.h"
 #include "app/shell_fixture.h"
+#include "check/tower_reader.h"
 #include "check/tower_rules.h"
 #include "editor/cell_line.h"
 #include "editor/check_markers.h"
 #include "editor/editor_help.h"
 #include "editor/level_tools.h"
+#include "editor/palette_strip.h"
+#include "editor/recovery_list.h"
+#include "world/recovery_set.h"
 
 #include <SDL.h>
 
@@ -493,6 +497,152 @@ TEST_F(EditorCheck, TheMarkerIsDrawnOnTheCellAndTabFliesToIt)
     h().frame();
     const testing_support::Pixel chosen = pixelOver(1, 6);
     EXPECT_TRUE(chosen.r == 255 && chosen.g == 0 && chosen.b == 255);
+}
+
+} // namespace
+
+namespace {
+
+bool hasFileFinding(const TowerCheck& check)
+{
+    for (const CheckFinding& finding : check.findings) {
+        if (finding.kind == CheckFile)
+            return true;
+    }
+    return false;
+}
+
+TEST_F(EditorTools, ARecoverySetWithANewLevelCountComesBackThroughTheListAndSaves)
+{
+    // A level added on top and painted, then left unsaved: the edits go to one set.
+    editLevel(SmallTower - 1);
+    h().press(SDLK_n, Ctrl);
+    ASSERT_EQ(game().world->levelCount(), SmallTower + 1);
+    editLevel(SmallTower);
+    choose(game().currentTile, TileIce, SDLK_INSERT);
+    drag(2, 2, 2, 2, Left);
+    std::vector<LevelGrid> edits;
+    for (int k = 0; k <= SmallTower; ++k)
+        edits.push_back(level(k).grid());
+    h().press(SDLK_ESCAPE);
+    h().press(SDLK_ESCAPE);
+    ASSERT_EQ(game().state, StateGetReady);
+    ASSERT_EQ(game().world->levelCount(), SmallTower);
+
+    // Back in the editor, the opening notice points at the list.
+    h().frame();
+    h().press(SDLK_e, Ctrl);
+    h().frame();
+    ASSERT_EQ(game().state, StateEditor);
+    EXPECT_NE(game().editor->notice.text().find("RECOVERY: 1 kept edit in data/recovery is newer than the tower\n"
+                                                "F3 lists them"),
+              std::string::npos)
+        << game().editor->notice.text();
+    h().press(SDLK_F3);
+    RecoveryList& list = *game().editor->findPart<RecoveryList>();
+    ASSERT_TRUE(list.shown);
+    ASSERT_EQ(list.sets.size(), 1u);
+    EXPECT_EQ(list.sets[0].levelCount, SmallTower + 1);
+    EXPECT_NE(RecoveryList::lineOf(list.sets[0]).find("4 levels, level 3"), std::string::npos)
+        << RecoveryList::lineOf(list.sets[0]);
+    // While the list is open its keys are its own: Return brings the set back.
+    const bool hidden = game().hideInactiveLevels;
+    h().press(SDLK_RETURN);
+    EXPECT_FALSE(list.shown);
+    EXPECT_EQ(game().hideInactiveLevels, hidden);
+    ASSERT_EQ(game().world->levelCount(), SmallTower + 1);
+    for (int k = 0; k <= SmallTower; ++k)
+        EXPECT_EQ(level(k).grid(), edits[static_cast<size_t>(k)]) << "level " << k;
+    EXPECT_TRUE(game().world->hasUnsavedEdits());
+
+    // One undo takes it back whole, leaving nothing to save; redo brings it again.
+    h().press(SDLK_z, Ctrl);
+    EXPECT_EQ(game().world->levelCount(), SmallTower);
+    EXPECT_FALSE(game().world->hasUnsavedEdits());
+    h().press(SDLK_y, Ctrl);
+    ASSERT_EQ(game().world->levelCount(), SmallTower + 1);
+
+    h().press(SDLK_s, Ctrl);
+    EXPECT_FALSE(game().world->hasUnsavedEdits()) << game().editor->notice.text();
+    EXPECT_EQ(dir.read("data/world.txt"), "4\n");
+    EXPECT_EQ(gridOf(dir.read("data/level003.map")), edits[SmallTower]);
+    testing::internal::CaptureStderr();
+    const TowerCheck saved = checkTowerFolder("data");
+    testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(hasFileFinding(saved));
+    EXPECT_EQ(saved.problemCount(), checkWorld(*game().world).problemCount());
+
+    // The list deletes a set on a second Delete.
+    h().press(SDLK_F3);
+    ASSERT_EQ(list.sets.size(), 1u);
+    h().press(SDLK_DELETE);
+    EXPECT_EQ(list.sets.size(), 1u);
+    h().press(SDLK_DELETE);
+    EXPECT_TRUE(list.sets.empty());
+    EXPECT_TRUE(listRecoverySets("data/recovery").empty());
+    h().press(SDLK_F3);
+    EXPECT_FALSE(list.shown);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EditorTools, AClickOnThePalettePicksItsRowAndPaintsNothingBehindIt)
+{
+    const int32_t width = game().windowWidth, height = game().windowHeight;
+    struct Pick {
+        bool items;
+        int32_t code;
+    };
+    for (const Pick pick : {Pick{false, TileMagnet}, Pick{true, ItemSavePoint}, Pick{false, TileIce}}) {
+        SCOPED_TRACE(::testing::Message() << (pick.items ? "item " : "tile ") << pick.code);
+        const PaletteRow row = paletteRow(width, height, pick.items, pick.code);
+        const int32_t x = row.left + row.size / 2, y = height - 1 - (row.bottom + row.size / 2);
+        // The camera flies so that a cell of the edited level lies behind the picture.
+        h().setMouse(x, y, 0);
+        h().frame();
+        const Vector3 behind = game().editor->cursor;
+        game().editorCamera->position.x -= behind.x;
+        game().editorCamera->position.z -= behind.z;
+        h().frame();
+        ASSERT_TRUE(edited().contains(edited().cursorX, edited().cursorZ, LayerTiles));
+        h().setMouse(x, y, Left);
+        h().frame();
+        h().setMouse(x, y, 0);
+        h().frame();
+        EXPECT_EQ(pick.items ? game().currentItem : game().currentTile, pick.code);
+        EXPECT_EQ(game().editItems, pick.items);
+        EXPECT_FALSE(game().world->hasUnsavedEdits());
+        EXPECT_FALSE(game().editor->history.canUndo());
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EditorTools, UndoingLevelsAddedAndRemovedLeavesNothingToSaveAndNothingMoved)
+{
+    editLevel(0);
+    h().press(SDLK_DELETE, Ctrl);
+    h().press(SDLK_DELETE, Ctrl);
+    h().press(SDLK_DELETE, Ctrl);
+    h().press(SDLK_DELETE, Ctrl);
+    h().press(SDLK_n, Ctrl);
+    ASSERT_EQ(game().world->levelCount(), SmallTower - 1);
+    for (int undo = 0; undo < 3; ++undo)
+        h().press(SDLK_z, Ctrl);
+    ASSERT_EQ(game().world->levelCount(), SmallTower);
+    EXPECT_FALSE(game().world->hasUnsavedEdits());
+    h().press(SDLK_s, Ctrl);
+    EXPECT_EQ(game().editor->notice.text(), "NOTHING TO SAVE: no level has unsaved edits");
+    EXPECT_FALSE(dir.exists("data/recovery"));
+    for (int k = 0; k < SmallTower; ++k)
+        EXPECT_EQ(dir.read(World::levelFileName(k)), original[static_cast<size_t>(k)]);
+    // Leaving needs no second Esc.
+    h().press(SDLK_ESCAPE);
+    EXPECT_EQ(game().state, StateGetReady);
 }
 
 } // namespace

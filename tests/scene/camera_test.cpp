@@ -2,10 +2,14 @@
 
 #include "scene/gl.h"
 #include "support/gl_window.h"
+#include "world/level_grid.h"
+#include "world/map.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 #include <ostream>
 
 using namespace testing_support;
@@ -292,3 +296,72 @@ TEST_P(MouseRayLength, DirectionHasUnitLengthWhateverTheClippingPlanes)
 INSTANTIATE_TEST_SUITE_P(Camera, MouseRayLength,
                          ::testing::Values(PlaneCase{10, 10000}, PlaneCase{0.1f, 1e6f}, PlaneCase{1, 2},
                                            PlaneCase{100, 100000}));
+
+namespace {
+
+// The editor picks with the camera's own matrices; the cell under the mouse must be the one
+// that the matrices OpenGL holds after applyView give, wherever the camera flies.
+TEST_F(CameraGl, OwnMatricesAreOpenGLsAndPickTheSameCells)
+{
+    const float heights[] = {-1500.0f, 300.0f, 500.0f, 2500.0f, 6000.0f};
+    const Vector3 turns[] = {{-80.0f, 0.0f, 0.0f}, {-45.0f, 0.0f, 0.0f}, {-70.0f, 30.0f, 0.0f}, {-89.0f, 0.0f, 10.0f}};
+    constexpr int MouseSteps = 9;
+    const Map level("unused.map", 0, nullptr, emptyGrid(MaxLevelSide, MaxLevelSide));
+    int compared = 0;
+    for (const float height : heights) {
+        for (const Vector3& turn : turns) {
+            SCOPED_TRACE(::testing::Message() << "height " << height << ", turn " << turn.x << " " << turn.y);
+            Camera camera;
+            camera.aspect = static_cast<float>(TestWindowWidth) / TestWindowHeight;
+            camera.position = {200.0f, height, 37.0f};
+            camera.rotation = turn;
+            camera.applyView();
+            const ViewMatrices own = camera.viewMatrices();
+            double modelView[16], projection[16];
+            glGetDoublev(GL_MODELVIEW_MATRIX, modelView);
+            glGetDoublev(GL_PROJECTION_MATRIX, projection);
+            // The translation sums products as large as the camera's distance from the origin,
+            // rounded in single precision in an order of the driver's choosing.
+            const double reach = std::max({1.0, std::fabs(double{height}), 200.0});
+            for (int i = 0; i < 16; ++i) {
+                EXPECT_NEAR(own.modelView[i], modelView[i], 1e-6 * (i >= 12 ? reach : 1.0)) << i;
+                EXPECT_NEAR(own.projection[i], projection[i], 1e-6 * std::max(1.0, std::fabs(projection[i]))) << i;
+            }
+            // The floor of a level below the camera, under mice across the whole window.
+            const float floorY = height - 500.0f;
+            for (int i = 0; i <= MouseSteps; ++i) {
+                for (int j = 0; j <= MouseSteps; ++j) {
+                    const int x = (TestWindowWidth - 1) * i / MouseSteps, y = (TestWindowHeight - 1) * j / MouseSteps;
+                    const Vector3 before = mouseRayDirection(x, y);
+                    const Vector3 after = mouseRayDirection(own, TestWindowWidth, TestWindowHeight, x, y);
+                    if (before.y >= 0.0f)
+                        continue;
+                    const Vector3& eye = camera.position;
+                    auto cellUnder = [&](const Vector3& d) {
+                        const Vector3 hit = intersectLinePlane(eye, Vector3{eye.x + d.x, eye.y + d.y, eye.z + d.z},
+                                                               Vector3{0.0f, 1.0f, 0.0f}, -floorY);
+                        int32_t column = 0, row = 0;
+                        level.cellOf(hit.x, hit.z, column, row);
+                        return std::make_pair(column, row);
+                    };
+                    EXPECT_EQ(cellUnder(before), cellUnder(after)) << "mouse " << x << ", " << y;
+                    ++compared;
+                }
+            }
+        }
+    }
+    EXPECT_GT(compared, 500);
+
+    LookAtCamera look;
+    look.aspect = 1.5f;
+    look.position = {120.0f, 900.0f, 400.0f};
+    look.target = {0.0f, 700.0f, 0.0f};
+    look.applyView();
+    const ViewMatrices own = look.viewMatrices();
+    double modelView[16];
+    glGetDoublev(GL_MODELVIEW_MATRIX, modelView);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(own.modelView[i], modelView[i], 1e-6 * (i >= 12 ? 1000.0 : 1.0)) << i;
+}
+
+} // namespace

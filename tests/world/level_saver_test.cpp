@@ -373,8 +373,8 @@ TEST_F(LevelSaving, AFileChangedOnDiskIsNeverOverwritten)
             EXPECT_EQ(report.kept[0].copy, copies[0]);
             EXPECT_EQ(dir.read(DamagedFile), onDisk);
             EXPECT_EQ(dir.read(copies[0]), editors);
-            EXPECT_NE(err.find("data/level001.map: level not saved, the file changed on disk since it was read; "
-                               "the edits are kept in " +
+            EXPECT_NE(err.find("data/level001.map: nothing saved, the file changed on disk since it was read\n"
+                               "data/level001.map: unsaved edits kept in " +
                                copies[0]),
                       std::string::npos)
                 << err;
@@ -406,14 +406,17 @@ TEST(LevelSavingAsUser, DISABLED_SavesAroundAReadOnlyFile)
     ASSERT_EQ(world.levelCount(), 3);
     for (int32_t k = 0; k < 3; ++k)
         world.level(k)->editCell(0, 0, LayerTiles, TileIce);
+    // A save is all or nothing: the read-only file stops the others too.
     const SaveReport report = world.saveAll();
-    EXPECT_EQ(report.savedCount, 2);
+    EXPECT_EQ(report.savedCount, 0);
     EXPECT_TRUE(report.refused.empty());
     ASSERT_EQ(report.notSaved.size(), 1u);
     EXPECT_EQ(report.notSaved[0].fileName, DamagedFile);
-    EXPECT_NE(report.notSaved[0].reason.find("cannot be opened for writing (Permission denied)"), std::string::npos)
+    EXPECT_NE(report.notSaved[0].reason.find("cannot be opened for writing (Permission denied); nothing was saved"),
+              std::string::npos)
         << report.notSaved[0].reason;
-    EXPECT_TRUE(world.level(1)->unsavedEdits);
+    for (int32_t k = 0; k < 3; ++k)
+        EXPECT_TRUE(world.level(k)->unsavedEdits);
     // The level alone says the same.
     EXPECT_FALSE(world.level(1)->save());
     EXPECT_NE(world.level(1)->saveProblem.find("cannot be opened for writing"), std::string::npos);
@@ -434,8 +437,8 @@ TEST_F(LevelSaving, AReadOnlyLevelFileIsLeftAsItWas)
     struct stat info {};
     ASSERT_EQ(::stat(DamagedFile, &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0444u);
-    // The others were saved, and no temporary file is left.
-    EXPECT_EQ(dir.read("data/level000.map"), levelText(2, 2, {2, 1, 1, 1}, {0, 0, 0, 0}));
+    // Nor were the others saved, and no temporary file is left.
+    EXPECT_EQ(dir.read("data/level000.map"), SoundLevels[0]);
     EXPECT_EQ(filesIn("data").size(), 4u + std::size(MeshNames));
 }
 

@@ -248,7 +248,7 @@ TEST_F(Tower, SaveAllRewritesOnlyTheEditedLevels)
     EXPECT_EQ(dir.read("data/level002.map"), oneLine[2]);
 }
 
-TEST_F(Tower, SaveAllSavesTheOthersAndSaysSoWhenALevelCannotBeSaved)
+TEST_F(Tower, SaveAllWritesNoLevelAndSaysWhichWhenOneCannotBeSaved)
 {
     World& world = build({"1 1 2 1 0", "1 1 2 2 0", "1 1 2 3 0"}, StateEditor);
     for (int32_t k = 0; k < 3; ++k)
@@ -260,8 +260,9 @@ TEST_F(Tower, SaveAllSavesTheOthersAndSaysSoWhenALevelCannotBeSaved)
     EXPECT_FALSE(world.saveAll().allSaved());
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("data/level001.map"), std::string::npos) << err;
-    EXPECT_EQ(dir.read("data/level000.map"), "1 1 2\n1 \n\n1 \n\n");
-    EXPECT_EQ(dir.read("data/level002.map"), "1 1 2\n3 \n\n1 \n\n");
+    // The tower is saved whole or not at all.
+    EXPECT_EQ(dir.read("data/level000.map"), "1 1 2 1 0");
+    EXPECT_EQ(dir.read("data/level002.map"), "1 1 2 3 0");
     EXPECT_EQ(dir.read("data/level001.map/keep"), "kept");
 }
 
