@@ -2,6 +2,7 @@
 
 #include "app/preset.h"
 #include "app/simulation_clock.h"
+#include "input/press_latch.h"
 #include "scene/render_options.h"
 #include "scene/vector3.h"
 #include "sound/sound_events.h"
@@ -155,6 +156,7 @@ public:
     SoundEvents soundEvents;             // what this frame did that makes a sound
     std::unique_ptr<SoundPlayer> sound;  // effects and music; silent when it could not start
     std::unique_ptr<Gamepad> gamepad;    // the first joystick, read as the keys it stands for
+    PressLatch presses;                  // key presses and clicks kept until a step or frame takes them
     // Room for the longest status line: a float's 39 integer digits and the lowest floor.
     static constexpr size_t StatusTextSize = 128;
     char statusText[StatusTextSize] = {}; // the status line last formatted

@@ -16,7 +16,9 @@
 // The physics runs in steps of SimulationStep whatever the frame rate: with one step
 // per frame, whether a rider crossed a hole in a conveyor lane or fell through it
 // depended on how fast the machine drew. Keys are sampled once a frame and held for
-// all of its steps; a newly pressed key is new to the first of them only.
+// all of its steps; a newly pressed key is new to the first of them only. Key presses
+// since the last step (SDL's key-down events) go to the next step, however many frames
+// without a step pass, and to that step alone.
 
 namespace {
 constexpr float CameraHeight = 400.0f;    // of the desired camera point above the player
@@ -60,7 +62,9 @@ void Game::stepScene(const uint8_t* keys)
     ctx.game = this;
     ctx.state = state;
     ctx.keys = keys;
+    ctx.pressed = presses.pressedKeys();
     root->update(&ctx);
+    presses.stepTaken();
     if (player->position.y < FallLimit && state != StateDead) {
         state = StateDead;
         soundEvents.raise(SoundDeath);

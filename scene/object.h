@@ -11,12 +11,13 @@ class Game;
 class ViewVolume;
 
 // Handed to every update, once per physics step (the frame's keys held for all of its
-// steps); nobody keeps a pointer to it.
+// steps, its presses seen by the first); nobody keeps a pointer to it.
 struct FrameContext {
     float dt = 0.0f;                 // seconds of this step
     Game* game = nullptr;            // the running game, not owned
     int32_t state = 0;               // game state when the step began
     const uint8_t* keys = nullptr;   // key-state array indexed by SDL key symbol
+    const uint8_t* pressed = nullptr; // keys pressed since the last step, however briefly; same index
 };
 
 // Handed to every render, once per frame, and handed on unchanged to every descendant.

@@ -436,10 +436,10 @@ mouse_to() {
     x xdotool mousemove --window "$GAME_WIN" "$1" "$2" || fail "xdotool could not move the mouse"
 }
 
-# click BUTTON: the button (1 left, 2 middle, 3 right) held for a moment, so that a few frames
-# see it down (the game reads the buttons' state once per frame).
+# click BUTTON: the button (1 left, 2 middle, 3 right) pressed and let go at once, as a quick
+# person clicks: the game takes the click from its event, however short.
 click() {
-    x xdotool mousedown "$1" && sleep 0.5 && x xdotool mouseup "$1" || fail "xdotool could not click button $1"
+    x xdotool click "$1" || fail "xdotool could not click button $1"
 }
 
 # ---------------------------------------------------------------------------------------------

@@ -59,6 +59,35 @@ void GameHarness::releaseAll()
     std::memset(keys, 0, sizeof keys);
 }
 
+void GameHarness::tap(SDLKey key)
+{
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.type = SDL_KEYDOWN;
+    event.key.state = SDL_PRESSED;
+    event.key.keysym.sym = key;
+    SDL_PushEvent(&event);
+    event.type = event.key.type = SDL_KEYUP;
+    event.key.state = SDL_RELEASED;
+    SDL_PushEvent(&event);
+    gamePtr->handleEvents();
+}
+
+void GameHarness::click(int32_t x, int32_t y, uint8_t button)
+{
+    SDL_Event event{};
+    event.type = event.button.type = SDL_MOUSEBUTTONDOWN;
+    event.button.state = SDL_PRESSED;
+    event.button.button = button;
+    event.button.x = static_cast<Uint16>(x);
+    event.button.y = static_cast<Uint16>(y);
+    SDL_PushEvent(&event);
+    event.type = event.button.type = SDL_MOUSEBUTTONUP;
+    event.button.state = SDL_RELEASED;
+    SDL_PushEvent(&event);
+    gamePtr->handleEvents();
+}
+
 void GameHarness::setMouse(int32_t x, int32_t y, uint8_t buttons)
 {
     input.mouseX = x;

@@ -47,6 +47,13 @@ public:
 
     void setMouse(int32_t x, int32_t y, uint8_t buttons = 0);
 
+    // A key pressed and let go again between two frames, as SDL reports it: a key-down and
+    // a key-up event, taken by the game's own event handling; the held keys do not change.
+    void tap(SDLKey key);
+    // A mouse button pressed and let go at window pixel (x, y) between two frames, as
+    // events; the held buttons and the pointer of the next frame do not change.
+    void click(int32_t x, int32_t y, uint8_t button);
+
     uint8_t keys[SDLK_LAST] = {};
     FrameInput input;
 
