@@ -38,7 +38,8 @@ enum GameState : int32_t {
 
 // Where every new game, the editor and the restart put things.
 constexpr Vector3 StartPosition{0.0f, 3800.0f, 0.0f};
-constexpr Vector3 DefaultCameraOffset{0.0f, 400.0f, 200.0f};
+// From above and behind, far enough back to show the way ahead: nine cells of floor ahead.
+constexpr Vector3 DefaultCameraOffset{0.0f, 400.0f, 300.0f};
 // Below this height the player is dead.
 constexpr float FallLimit = -5000.0f;
 // Where the world file and all content live, relative to the working folder.
@@ -141,6 +142,7 @@ public:
     Vector3 startPosition;
     Vector3 respawnPosition;             // where the next life starts
     int32_t respawnLevel = 0;            // first level read back on restart
+    int32_t floorStoodOn = 0;            // the last floor the player stood on in play
     int32_t editedLevel = 0;
     int32_t currentTile = 0;             // tile code the editor paints
     int32_t currentItem = 0;             // item code the editor paints

@@ -510,7 +510,7 @@ read_line() {
 # status_line FILE: the status line at the bottom-left, "<fps> fps, ZEPH rocks! Floor: <n>",
 # drawn in the colour (0.5, 0.5, 1).
 status_line() {
-    read_line "$1" -100 -100 480 "$STATUS_BLUE"
+    read_line "$1" -99 -97 480 "$STATUS_BLUE"
 }
 
 # line_number FILE OX OY WIDTH "R G B": the first whole number on a text line read back with

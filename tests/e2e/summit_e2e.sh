@@ -25,7 +25,7 @@ shows_new_best() { has_text "$1" -8 -14 200 "$YELLOW"; }
 # from the start, and on after the landing until the player moves (the fall is about a second,
 # which a loaded machine may not photograph).
 shows_goal() { has_text "$1" -31 -10 500 "$WHITE"; }
-# The clock at the top-right, at overlay (84, 95), in the small font and in gold.
+# The clock at the top-right, its right end at overlay (99, 95), in gold: its last part.
 shows_clock() {
     local count
     read -r count _ <<< "$(text_span "$1" 84 95 150 "$CLOCK_GOLD")"

@@ -13,7 +13,7 @@ constexpr int StartAttempts = 3;
 constexpr Uint32 RetryPauseMs = 200;
 }
 
-GameHarness::GameHarness(Preset preset)
+GameHarness::GameHarness(Preset preset, int32_t windowWidth)
 {
     // The mixer runs, silently, unless a test chooses another driver: tests neither need a
     // sound card nor depend on whether the machine has one.
@@ -23,6 +23,8 @@ GameHarness::GameHarness(Preset preset)
         if (attempt > 0)
             SDL_Delay(RetryPauseMs);
         gamePtr = std::make_unique<Game>(preset);
+        if (windowWidth > 0)
+            gamePtr->windowWidth = windowWidth;
         theGame = gamePtr.get();
         startedOk = gamePtr->init();
         if (!startedOk && gamePtr->world && gamePtr->world->levelCount() < 1)

@@ -16,7 +16,8 @@ class GameHarness {
 public:
     static constexpr float DefaultStep = 1.0f / 60.0f;
 
-    explicit GameHarness(Preset preset = PresetWindowedBasic);
+    // A window of the preset's width, or of `windowWidth` pixels when it is given.
+    explicit GameHarness(Preset preset = PresetWindowedBasic, int32_t windowWidth = 0);
     ~GameHarness();
 
     Game& game() { return *gamePtr; }
