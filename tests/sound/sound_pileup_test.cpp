@@ -83,11 +83,19 @@ TEST_F(SoundPileUp, EveryEffectAtOnceAtFullVolumeOverTheMusicClipsNoSample)
     ASSERT_EQ(game().sound->notice(), "SOUND VOLUME 8/8");
     ASSERT_FALSE(game().sound->musicMuted);
 
-    // Without a limiter this would clip: the effects' peaks alone add up past full scale.
-    int peaks = 0;
-    for (const SoundEffectFile& entry : SoundEffectFiles)
-        peaks += peakOf(samplesIn(dir.path() + "/data/" + entry.file, WavHeaderBytes));
-    ASSERT_GT(peaks, 2 * HighestSample);
+    // Without a limiter this would clip: the effects that find a free channel, started
+    // together and simply added, go past full scale even without the music.
+    std::vector<int32_t> plainSum;
+    for (int effect = 0; effect < MixChannels - 1 && effect < SoundEffectCount; ++effect) {
+        const std::vector<int16_t> samples = samplesIn(dir.path() + "/data/" + SoundEffectFiles[effect].file, WavHeaderBytes);
+        plainSum.resize(std::max(plainSum.size(), samples.size()), 0);
+        for (size_t i = 0; i < samples.size(); ++i)
+            plainSum[i] += samples[i];
+    }
+    int32_t plainPeak = 0;
+    for (const int32_t s : plainSum)
+        plainPeak = std::max(plainPeak, std::abs(s));
+    ASSERT_GT(plainPeak, HighestSample) << "this pile-up would not clip even without a limiter";
 
     realFrames(0.3);
     for (int round = 0; round < PlaysOfEach; ++round) {
