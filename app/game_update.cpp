@@ -73,7 +73,10 @@ void Game::stepScene(const uint8_t* keys)
     ctx.pressed = presses.pressedKeys();
     root->update(&ctx);
     presses.stepTaken();
-    if (state == StatePlaying && player->onGround)
+    // What the status line keeps while the player falls to death: the floor last stood on,
+    // or, dropping in without landing, the lowest floor passed.
+    const bool droppingIn = state == StateGetReady && player->position.y >= 0.0f;
+    if ((state == StatePlaying && player->onGround) || droppingIn)
         floorStoodOn = levelIndexOf(player->position.y);
     if (player->position.y < FallLimit && state != StateDead) {
         state = StateDead;
