@@ -161,8 +161,11 @@ void Game::handleEvents()
 {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
-        if (event.type == SDL_KEYDOWN)
+        if (event.type == SDL_KEYDOWN) {
+            presses.keyDown(event.key.keysym.sym);
             handleKey(event.key.keysym.sym, event.key.keysym.mod);
+        } else if (event.type == SDL_MOUSEBUTTONDOWN)
+            presses.buttonDown(event.button.button, event.button.x, event.button.y);
         else if (event.type == SDL_QUIT)
             closeWindow();
         else
@@ -191,8 +194,12 @@ void Game::runFrame(float step, const FrameInput& input)
 void Game::updateFrame(float step, const FrameInput& input)
 {
     const float dt = std::min(step, MaxFrameStep);
+    // A click made since the last frame is held in this one, where it was made.
+    FrameInput clicked = input;
+    presses.takeClicks(clicked.mouseButtons, clicked.mouseX, clicked.mouseY);
     if (state == StateEditor) {
-        editor->step(dt, input);
+        editor->step(dt, clicked);
+        presses.clear();
     } else {
         editor->notice.tick(dt);
         if (state != StatePaused) {
@@ -200,6 +207,9 @@ void Game::updateFrame(float step, const FrameInput& input)
             const uint8_t* keys = gamepad->mergedKeys(input.keys);
             updateScene(dt, keys);
             updateFollowCamera(dt, keys);
+        } else {
+            // A key pressed while paused does nothing after the pause.
+            presses.clear();
         }
     }
     summit->frame(*this, dt);

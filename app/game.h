@@ -3,6 +3,7 @@
 #include "app/preset.h"
 #include "app/simulation_clock.h"
 #include "characters/play_state.h"
+#include "input/press_latch.h"
 #include "scene/render_options.h"
 #include "scene/vector3.h"
 #include "sound/sound_events.h"
@@ -27,8 +28,8 @@ class World;
 struct RenderContext;
 union SDL_Event;
 
-// Where the follow camera stands from the player at the start of every life.
-constexpr Vector3 DefaultCameraOffset{0.0f, 400.0f, 200.0f};
+// From above and behind, far enough back to show the way ahead: nine cells of floor ahead.
+constexpr Vector3 DefaultCameraOffset{0.0f, 400.0f, 300.0f};
 // Where the world file and all content live, relative to the working folder.
 constexpr const char* WorldFile = "data/world.txt";
 
@@ -142,6 +143,7 @@ public:
     Vector3& startPosition = play.startPosition;
     Vector3& respawnPosition = play.respawnPosition; // where the next life starts
     int32_t& respawnLevel = play.respawnLevel;       // first level made fresh on restart
+    int32_t floorStoodOn = 0;            // the last floor the player stood on in play
     int32_t editedLevel = 0;
     int32_t currentTile = 0;             // tile code the editor paints
     int32_t currentItem = 0;             // item code the editor paints
@@ -157,6 +159,7 @@ public:
     SoundEvents& soundEvents = play.soundEvents; // what this frame did that makes a sound
     std::unique_ptr<SoundPlayer> sound;  // effects and music; silent when it could not start
     std::unique_ptr<Gamepad> gamepad;    // the first joystick, read as the keys it stands for
+    PressLatch presses;                  // key presses and clicks kept until a step or frame takes them
     // Room for the longest status line: a float's 39 integer digits and the lowest floor.
     static constexpr size_t StatusTextSize = 128;
     char statusText[StatusTextSize] = {}; // the status line last formatted

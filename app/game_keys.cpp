@@ -123,8 +123,10 @@ void Game::placeEditorCameraOverLevel()
 void Game::handlePadEvent(const SDL_Event& event)
 {
     const SDLKey key = gamepad->handleEvent(event);
-    if (key != SDLK_UNKNOWN && state != StateEditor)
+    if (key != SDLK_UNKNOWN && state != StateEditor) {
+        presses.keyDown(key);
         handleKey(key, KMOD_NONE);
+    }
 }
 
 void Game::closeWindow()

@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 
 // The rendering pass: the scene through the active camera, lit by two fixed-function
 // lights or by the lighting programs, then the overlay texts and the status line.
@@ -78,6 +77,7 @@ const OverlayLine HelpLines[] = {
     {45, "CTRL-E: Editor (be careful!!)"},
     {40, "M: Sound  SHIFT-M: Music  -/=: Volume"},
     {35, "ESC: Quit"},
+    {30, "F1: This help (the clock stops while it shows)"},
 };
 
 struct Colour {
@@ -96,13 +96,14 @@ const StateText PausedText{-20, 0, "GAME PAUSED"};
 const StateText DeadText{-25, 0, "YOU'RE DEAD!"};
 const StateText RestartText{-30, -20, "PRESS SPACE TO START AGAIN"};
 const StateText GetReadyText{-10, 0, "GET READY!"};
-// The message line is centred roughly: one unit left per character, on the middle row.
-constexpr float MessageY = 0.0f;
-// The status line sits in the bottom-left corner.
-constexpr float StatusX = -100.0f;
-constexpr float StatusY = -100.0f;
+// The message line is centred below the character, which stands in the middle of the view,
+// clear of its head and of the way ahead.
+constexpr float MessageY = -40.0f;
+// The status line sits in the bottom-left corner, its lowest glyphs inside the window.
+constexpr float StatusX = -99.0f;
+constexpr float StatusY = -97.0f;
 // What a sound key did shows for a moment on the line above the status line.
-constexpr float SoundNoticeY = -95.0f;
+constexpr float SoundNoticeY = -92.0f;
 
 void setColour(const Colour& colour)
 {
@@ -112,7 +113,7 @@ void setColour(const Colour& colour)
 void drawStateText(const Colour& colour, const StateText& line)
 {
     setColour(colour);
-    drawText(line.x, line.y, "%s", line.text);
+    drawOutlinedText(line.x, line.y, "%s", line.text);
 }
 }
 
@@ -242,7 +243,7 @@ void Game::drawOverlay()
     if (state == StatePlaying && showHelp) {
         setColour(TextWhite);
         for (const OverlayLine& line : HelpLines)
-            drawText(HelpX, line.y, "%s", line.text);
+            drawOutlinedText(HelpX, line.y, "%s", line.text);
     }
     if (state == StatePaused)
         drawStateText(TextWhite, PausedText);
@@ -252,23 +253,27 @@ void Game::drawOverlay()
         drawStateText(TextRed, RestartText);
     if (state == StatePlaying && message != nullptr) {
         setColour(TextWhite);
-        drawText(-static_cast<float>(std::strlen(message)), MessageY, "%s", message);
+        drawOutlinedText(-overlayTextWidth(message, windowWidth) / 2.0f, MessageY, "%s", message);
     }
     if (state == StateGetReady)
         drawStateText(TextWhite, GetReadyText);
     if (state != StateEditor && !sound->notice().empty()) {
         setColour(TextWhite);
-        drawText(StatusX, SoundNoticeY, "%s", sound->notice().c_str());
+        drawOutlinedText(StatusX, SoundNoticeY, "%s", sound->notice().c_str());
     }
     summit->drawOverlay(*this);
     setColour(StatusBlue);
-    drawText(StatusX, StatusY, "%s", statusLine().data());
+    drawOutlinedText(StatusX, StatusY, "%s", statusLine().data());
 }
 
 std::string_view Game::statusLine()
 {
+    // Flung off the tower, the player is still on the floor last stood on, not the one it
+    // falls past.
+    const bool dead = state == StateDying || state == StateDead;
+    const int32_t floor = dead ? floorStoodOn : levelIndexOf(player->position.y);
     const int length = std::snprintf(statusText, sizeof statusText, "%.1f fps, ZEPH rocks! Floor: %d",
-                                     static_cast<double>(timer->fps), levelIndexOf(player->position.y));
+                                     static_cast<double>(timer->fps), floor);
     // snprintf cuts a longer line to the buffer and says how long it would have been.
     const int shown = std::clamp(length, 0, static_cast<int>(StatusTextSize) - 1);
     return std::string_view(statusText, static_cast<size_t>(shown));

@@ -1,13 +1,16 @@
 #include "app/game.h"
 
+#include "app/floor_clearance.h"
 #include "characters/player.h"
 #include "characters/simulation_step.h"
 #include "scene/camera.h"
 #include "scene/key_state.h"
 #include "scene/object.h"
+#include "world/world.h"
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 
 // The frame's update: the scene through the root (world and enemies, then the
@@ -16,12 +19,19 @@
 // The physics runs in steps of SimulationStep whatever the frame rate: with one step
 // per frame, whether a rider crossed a hole in a conveyor lane or fell through it
 // depended on how fast the machine drew. Keys are sampled once a frame and held for
-// all of its steps; a newly pressed key is new to the first of them only.
+// all of its steps; a newly pressed key is new to the first of them only. Key presses
+// since the last step (SDL's key-down events) go to the next step, however many frames
+// without a step pass, and to that step alone.
 
 namespace {
 constexpr float CameraHeight = 400.0f;    // of the desired camera point above the player
 constexpr float CameraDistance = 200.0f;  // of the desired camera point from the player
 constexpr float LowestCameraPoint = -200.0f;
+// Dying, the camera looks no lower than the bottom floor; dead, it turns to the tower's
+// axis there: up at the tower the player fell from, not down into the dark below it.
+constexpr float LowestDeadTarget = 0.0f;
+constexpr float TowerAxisX = 0.0f;
+constexpr float TowerAxisZ = 0.0f;
 constexpr float FollowRate = 10.0f;       // of every follow movement, per second
 constexpr float Slack = 80.0f;            // mode 1: no pull within this distance
 constexpr float LeastPull = 0.0001f;      // mode 1: smaller pulls are not applied
@@ -62,7 +72,14 @@ void Game::stepScene(const uint8_t* keys)
     ctx.keys = keys;
     // In the chase mode the arrow keys steer relative to the follow camera.
     ctx.steeringCamera = cameraMode == ChaseMode && followCamera ? &followCamera->position : nullptr;
+    ctx.pressed = presses.pressedKeys();
     root->update(&ctx);
+    presses.stepTaken();
+    // What the status line keeps while the player falls to death: the floor last stood on,
+    // or, dropping in without landing, the lowest floor passed.
+    const bool droppingIn = state == StateGetReady && player->position.y >= 0.0f;
+    if ((state == StatePlaying && player->onGround) || droppingIn)
+        floorStoodOn = levelIndexOf(player->position.y);
     if (player->position.y < FallLimit && state != StateDead) {
         state = StateDead;
         soundEvents.raise(SoundDeath);
@@ -84,7 +101,9 @@ void Game::updateFollowCamera(float dt, const uint8_t* keys)
 
     if (cameraMode == ChaseMode) {
         // A chase camera on a damped spring with some slack.
-        Vector3 desired = homeHeld ? Vector3{p.x, p.y + CameraHeight, p.z + CameraDistance} : behind;
+        Vector3 desired = homeHeld ? Vector3{p.x + DefaultCameraOffset.x, p.y + DefaultCameraOffset.y,
+                                             p.z + DefaultCameraOffset.z}
+                                   : behind;
         if (desired.y < LowestCameraPoint)
             desired.y = LowestCameraPoint;
         const Vector3 delta{stored(static_cast<double>(desired.x) - camera.x),
@@ -128,9 +147,14 @@ void Game::updateFollowCamera(float dt, const uint8_t* keys)
         camera.z = approach(camera.z, desired.z, FollowRate, dt);
     }
 
+    // Never inside a floor: under the next one's underside, or past it at once.
+    camera.y = heightClearOfFloors(camera.y, p.y, world ? world->levelCount() : 0);
+
     // The camera looks at the player with a short lag.
     Vector3& target = followCamera->target;
-    target.x = approach(target.x, p.x, FollowRate, dt);
-    target.y = approach(target.y, p.y, FollowRate, dt);
-    target.z = approach(target.z, p.z, FollowRate, dt);
+    const bool falling = state == StateDying || state == StateDead;
+    const bool dead = state == StateDead;
+    target.x = approach(target.x, dead ? TowerAxisX : p.x, FollowRate, dt);
+    target.y = approach(target.y, falling ? std::max(p.y, LowestDeadTarget) : p.y, FollowRate, dt);
+    target.z = approach(target.z, dead ? TowerAxisZ : p.z, FollowRate, dt);
 }

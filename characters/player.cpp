@@ -45,9 +45,9 @@ void Player::update(const FrameContext* ctx)
         tile = level ? level->tileAt(position.x, position.z, FootRadius) : TileNone;
         item = level ? level->itemAt(position.x, position.z) : ItemNone;
 
-        // One jump per press of Space, however long it is held.
+        // One jump per press of Space, however long or short: the press seen held or as an event.
         const bool spaceDown = held(ctx->keys, SDLK_SPACE);
-        jumpRequested = spaceDown && !spaceWasDown;
+        jumpRequested = (spaceDown && !spaceWasDown) || held(ctx->pressed, SDLK_SPACE);
         spaceWasDown = spaceDown;
 
         steerFromKeys(ctx);

@@ -22,8 +22,8 @@ constexpr float GoalLeaveDistance = CellSize / 2.0f;
 // The goal's line in the help, below its last key line.
 constexpr float HelpGoalX = -80.0f;
 constexpr float HelpGoalY = 25.0f;
-// The clock in the top-right corner, in the small font.
-constexpr float ClockX = 84.0f;
+// The clock and the deaths so far in the top-right corner, their right end this far in.
+constexpr float ClockRight = 99.0f;
 constexpr float ClockY = 95.0f;
 // In gold, so that it never reads as one of the white state texts or help lines.
 constexpr float ClockRed = 1.0f;
@@ -45,7 +45,7 @@ constexpr float SummitTextX = -30.0f;
 
 void centredLine(float y, const char* text)
 {
-    drawText(-static_cast<float>(std::strlen(text)), y, "%s", text);
+    drawOutlinedText(-static_cast<float>(std::strlen(text)), y, "%s", text);
 }
 
 std::string deathsText(int32_t deaths)
@@ -92,7 +92,10 @@ int32_t summitFloor(const Game& game)
 void Summit::frame(Game& game, float dt)
 {
     const int32_t state = game.state;
-    const bool timed = climbing && state != StateEditor && state != StatePaused && state != StateSummit;
+    // Reading the help stops the clock as a pause does.
+    const bool readingHelp = state == StatePlaying && game.showHelp;
+    const bool timed =
+        climbing && state != StateEditor && state != StatePaused && state != StateSummit && !readingHelp;
     if (timed) {
         if (clock.started())
             clock.advance(dt);
@@ -151,11 +154,13 @@ void Summit::drawOverlay(const Game& game) const
         centredLine(GoalY, line);
     }
     if (state == StatePlaying && game.showHelp)
-        drawText(HelpGoalX, HelpGoalY, "Goal: climb to floor %d, the top of the tower",
+        drawOutlinedText(HelpGoalX, HelpGoalY, "Goal: climb to floor %d, the top of the tower",
                  static_cast<int>(summitFloor(game)));
     if (climbing && clock.started() && state != StateEditor && state != StateSummit) {
         glColor3f(ClockRed, ClockGreen, ClockBlue);
-        drawSmallText(ClockX, ClockY, "%s", formatClimbTime(clock.seconds()).c_str());
+        std::snprintf(line, sizeof line, "%s  %s", formatClimbTime(clock.seconds()).c_str(),
+                      deathsText(clock.deaths()).c_str());
+        drawOutlinedText(ClockRight - overlayTextWidth(line, game.windowWidth), ClockY, "%s", line);
     }
     if (state != StateSummit)
         return;
@@ -174,10 +179,10 @@ void Summit::drawOverlay(const Game& game) const
 
     glColor3f(1.0f, 1.0f, 1.0f);
     centredLine(SummitTitleY, "YOU REACHED THE SUMMIT!");
-    drawText(SummitTextX, SummitTimeY, "TIME: %s", formatClimbTime(clock.seconds()).c_str());
-    drawText(SummitTextX, SummitDeathsY, "DEATHS: %d", static_cast<int>(clock.deaths()));
+    drawOutlinedText(SummitTextX, SummitTimeY, "TIME: %s", formatClimbTime(clock.seconds()).c_str());
+    drawOutlinedText(SummitTextX, SummitDeathsY, "DEATHS: %d", static_cast<int>(clock.deaths()));
     if (result.best.present)
-        drawText(SummitTextX, SummitBestY, "BEST: %s (%s)", formatClimbTime(result.best.seconds).c_str(),
+        drawOutlinedText(SummitTextX, SummitBestY, "BEST: %s (%s)", formatClimbTime(result.best.seconds).c_str(),
                  deathsText(result.best.deaths).c_str());
     if (result.newBest) {
         glColor3f(1.0f, 1.0f, 0.0f);

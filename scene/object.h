@@ -12,7 +12,7 @@ class ViewVolume;
 struct RenderOptions;
 
 // Handed to every update, once per physics step (the frame's keys held for all of its
-// steps); nobody keeps a pointer to it.
+// steps, its presses seen by the first); nobody keeps a pointer to it.
 struct FrameContext {
     float dt = 0.0f;                 // seconds of this step
     PlayState* play = nullptr;       // what the characters step, not owned; null: no play
@@ -21,6 +21,7 @@ struct FrameContext {
     // Where the follow camera stands when the arrow keys steer relative to it; null when
     // they steer along the world's axes.
     const Vector3* steeringCamera = nullptr;
+    const uint8_t* pressed = nullptr; // keys pressed since the last step, however briefly; same index
 };
 
 // Handed to every render, once per frame, and handed on unchanged to every descendant.

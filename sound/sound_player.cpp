@@ -50,6 +50,7 @@ void SoundPlayer::start(const std::string& folder)
     }
     opened = true;
     Mix_AllocateChannels(MixChannels);
+    limiter.install(MixChannels);
     Mix_ReserveChannels(HumChannel + 1);
     loadSounds(folder);
     Mix_Volume(-1, volumeStep * MIX_MAX_VOLUME / VolumeSteps);
@@ -89,6 +90,7 @@ void SoundPlayer::loadSounds(const std::string& folder)
 void SoundPlayer::stop()
 {
     if (opened) {
+        limiter.remove();
         Mix_HaltChannel(-1);
         Mix_HaltMusic();
         if (music != nullptr)
@@ -182,8 +184,11 @@ void SoundPlayer::play(SoundEffect effect)
 {
     if (!opened || muted || chunks[effect] == nullptr)
         return;
-    // With every channel busy the effect is dropped rather than cutting another short.
-    Mix_PlayChannel(-1, chunks[effect], 0);
+    // With every channel busy the effect is dropped rather than cutting another short. The
+    // channel is routed through the limiter before the mixer's thread can mix it.
+    SDL_LockAudio();
+    limiter.route(Mix_PlayChannel(-1, chunks[effect], 0));
+    SDL_UnlockAudio();
 }
 
 void SoundPlayer::holdHum(bool on)
@@ -193,6 +198,9 @@ void SoundPlayer::holdHum(bool on)
     humming = on;
     if (!on)
         Mix_HaltChannel(HumChannel);
-    else if (chunks[SoundConveyor] != nullptr)
-        Mix_PlayChannel(HumChannel, chunks[SoundConveyor], LoopForever);
+    else if (chunks[SoundConveyor] != nullptr) {
+        SDL_LockAudio();
+        limiter.route(Mix_PlayChannel(HumChannel, chunks[SoundConveyor], LoopForever));
+        SDL_UnlockAudio();
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "sound/sound_effects.h"
 #include "sound/sound_events.h"
+#include "sound/mix_limiter.h"
 
 #include <cstdint>
 #include <string>
@@ -75,4 +76,5 @@ private:
     _Mix_Music* music = nullptr;
     std::string noticeText;
     float noticeTimeLeft = 0.0f;            // seconds
+    MixLimiter limiter;                     // keeps overlapping effects from clipping
 };

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <vector>
 
 namespace content {
@@ -284,19 +285,92 @@ Samples sweep(double from, double to) {
     return s;
 }
 
-// Eight seconds at 120 beats a minute: A minor, F, C, G, two seconds each, a soft bass and a
-// slow arpeggio an octave up. Every note ends inside the loop, so it repeats without a seam.
-Samples music() {
-    const double seconds = 8.0;
-    Samples s(sampleCount(seconds), 0.0f);
-    const int roots[] = {-24, -28, -21, -26};                   // A2, F2, C3, G2
-    const int chords[4][3] = {{0, 3, 7}, {-4, 0, 3}, {3, 7, 10}, {-2, 2, 5}};  // Am, F, C, G
-    for (int bar = 0; bar < 4; ++bar) {
-        const double barStart = 2.0 * bar;
-        addNote(s, barStart, 1.95, pitch(roots[bar]), sine, 0.08, 1.2, 0.5);
+// A bar of the music: two seconds at 120 beats a minute over one chord.
+struct MusicBar {
+    int root;      // the bass note, semitones from A4
+    int chord[3];  // the chord's notes, semitones from A4
+};
+
+// The chords the sections are made of.
+constexpr MusicBar AMinor{-24, {0, 3, 7}};     // A2; A4 C5 E5
+constexpr MusicBar FMajor{-28, {-4, 0, 3}};     // F2; F4 A4 C5
+constexpr MusicBar CMajor{-21, {3, 7, 10}};     // C3; C5 E5 G5
+constexpr MusicBar GMajor{-26, {-2, 2, 5}};     // G2; G4 B4 D5
+constexpr MusicBar EMinor{-29, {-5, -2, 2}};   // E2; E4 G4 B4
+constexpr MusicBar DMinor{-31, {-7, -4, 0}};   // D2; D4 F4 A4
+constexpr MusicBar EMajor{-29, {-5, -1, 2}};    // E2; E4 G#4 B4
+
+constexpr double BarSeconds = 2.0;
+constexpr int SectionBars = 8;
+
+// How a section plays its bars.
+enum MusicStyle {
+    MusicTheme,   // a soft bass and a running arpeggio of eighths
+    MusicLift,    // the bass twice a bar, the chord in slower quarters
+    MusicQuiet,   // the bass alone with a bell now and then: a rest for the ear
+    MusicReturn,  // the theme with a tune above it
+};
+
+struct MusicSection {
+    MusicStyle style;
+    MusicBar bars[SectionBars];
+};
+
+void addBar(Samples& s, double start, const MusicBar& bar, MusicStyle style, int index) {
+    switch (style) {
+    case MusicTheme:
+    case MusicReturn:
+        addNote(s, start, 1.95, pitch(bar.root), sine, 0.08, 1.2, 0.5);
         for (int step = 0; step < 8; ++step) {
-            const int note = chords[bar][step % 3] + (step >= 6 ? 12 : 0);
-            addNote(s, barStart + 0.25 * step, 0.24, pitch(note), triangle, 0.01, 0.12, 0.22);
+            const int note = bar.chord[step % 3] + (step >= 6 ? 12 : 0);
+            addNote(s, start + 0.25 * step, 0.24, pitch(note), triangle, 0.01, 0.12, 0.22);
+        }
+        if (style == MusicReturn) {
+            // The tune: the chord's top note, then a step down and back, an octave up.
+            const int top = bar.chord[2] + 12;
+            const int tune[] = {top, top - (index % 2 == 0 ? 2 : 3), top};
+            const double lengths[] = {0.95, 0.45, 0.5};
+            double at = start;
+            for (int n = 0; n < 3; ++n) {
+                addNote(s, at, lengths[n] - 0.02, pitch(tune[n]), sine, 0.02, 0.5, 0.2);
+                at += lengths[n];
+            }
+        }
+        break;
+    case MusicLift:
+        for (int half = 0; half < 2; ++half)
+            addNote(s, start + 1.0 * half, 0.97, pitch(bar.root), sine, 0.05, 0.6, 0.5);
+        for (int step = 0; step < 4; ++step) {
+            const int note = bar.chord[(index + step) % 3] + (step == 3 ? 12 : 0);
+            addNote(s, start + 0.5 * step, 0.48, pitch(note), triangle, 0.02, 0.25, 0.24);
+        }
+        break;
+    case MusicQuiet:
+        addNote(s, start, 1.95, pitch(bar.root), sine, 0.2, 1.4, 0.45);
+        if (index % 2 == 0)
+            addNote(s, start + 0.5, 1.4, pitch(bar.chord[index / 2 % 3] + 24), sine, 0.005, 0.5, 0.12);
+        break;
+    }
+}
+
+// Sixty-four seconds at 120 beats a minute in four sections of eight bars: the theme (A minor,
+// FMajor, CMajor, G), a lift that climbs through EMajor to come back, a quiet stretch, and the theme with a
+// tune. The loudness changes from section to section, so the loop does not wear over a long
+// climb. Every note ends inside the loop, so it repeats without a seam.
+Samples music() {
+    const MusicSection sections[] = {
+        {MusicTheme, {AMinor, FMajor, CMajor, GMajor, AMinor, FMajor, CMajor, GMajor}},
+        {MusicLift, {FMajor, GMajor, EMinor, AMinor, DMinor, FMajor, EMajor, EMajor}},
+        {MusicQuiet, {AMinor, AMinor, FMajor, FMajor, CMajor, CMajor, GMajor, EMajor}},
+        {MusicReturn, {AMinor, FMajor, CMajor, GMajor, AMinor, FMajor, CMajor, GMajor}},
+    };
+    const double seconds = BarSeconds * SectionBars * static_cast<double>(std::size(sections));
+    Samples s(sampleCount(seconds), 0.0f);
+    double start = 0.0;
+    for (const MusicSection& section : sections) {
+        for (int bar = 0; bar < SectionBars; ++bar) {
+            addBar(s, start, section.bars[bar], section.style, bar);
+            start += BarSeconds;
         }
     }
     s.resize(sampleCount(seconds));

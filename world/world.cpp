@@ -25,7 +25,8 @@ const char* const TowerSectionFile = "data/towersection.msh";
 // The folder every path of the game's content starts with.
 const char* const ContentFolder = "data/";
 
-// The tower's sections are drawn at the same heights however many levels there are.
+// The tower's sections stand from far below the floors to at least this height, and on up
+// past the top floor of a taller tower.
 constexpr int TowerBottom = -6000;
 constexpr int TowerTop = 5400;
 constexpr int TowerSectionHeight = 600;
@@ -167,7 +168,8 @@ void World::render(RenderContext* ctx)
     // which are the World's own as long as its transform is the identity.
     const ViewVolume* volume = ctx != nullptr && isIdentity(*this) ? ctx->viewVolume : nullptr;
 
-    for (int y = TowerBottom; y < TowerTop; y += TowerSectionHeight) {
+    const int topFloor = FloorHeight * (levelCount() - 1);
+    for (int y = TowerBottom; y < TowerTop || y <= topFloor; y += TowerSectionHeight) {
         const Vector3 at{0.0f, static_cast<float>(y), 0.0f};
         if (volume != nullptr && volume->isOutside(shifted(towerSection->bounds, at)))
             continue;

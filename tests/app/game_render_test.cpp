@@ -4,10 +4,10 @@
 #include "assets/resource_cache.h"
 
 #include "scene/gl.h"
+#include "scene/text.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <ostream>
 #include <vector>
 
@@ -19,6 +19,11 @@ namespace {
 constexpr int InkSlack = 2;
 // Height of a line of the 18-point font, base line to cap height and a little more.
 constexpr int LineHeight = 16;
+// The status line's start: the bottom-left corner, its lowest glyphs inside the window.
+constexpr float StatusLineX = -99.0f;
+constexpr float StatusLineY = -97.0f;
+// The message line, centred below the character.
+constexpr float MessageLineY = -40.0f;
 
 using Match = bool (*)(const Pixel&);
 
@@ -77,7 +82,7 @@ TEST_P(OverlayInEveryState, ShowsItsStateTextsAndTheStatusLine)
         expectLine(line);
     for (const auto& [y, colour] : texts.absent)
         expectNoLineAt(y, colour, "a line that this state does not show");
-    expectLine({-100, -100, isStatusBlue, "status line"});
+    expectLine({StatusLineX, StatusLineY, isStatusBlue, "status line"});
 }
 
 const StateTexts OverlayCases[] = {
@@ -101,7 +106,7 @@ std::string overlayCaseName(const ::testing::TestParamInfo<StateTexts>& info)
 
 INSTANTIATE_TEST_SUITE_P(States, OverlayInEveryState, ::testing::ValuesIn(OverlayCases), overlayCaseName);
 
-const float HelpRows[] = {95, 90, 85, 80, 70, 65, 60, 55, 45, 35};
+const float HelpRows[] = {95, 90, 85, 80, 70, 65, 60, 55, 45, 35, 30};
 
 void expectHelp(bool shown)
 {
@@ -143,7 +148,7 @@ struct MessageCase {
 
 class MessageLine : public GameRenderTest, public ::testing::WithParamInterface<MessageCase> {};
 
-TEST_P(MessageLine, StartsOneUnitLeftPerCharacterAndLastsOneFrame)
+TEST_P(MessageLine, IsCentredBelowTheCharacterAndLastsOneFrame)
 {
     const MessageCase& c = GetParam();
     std::vector<std::string> levels = plainTower();
@@ -152,7 +157,7 @@ TEST_P(MessageLine, StartsOneUnitLeftPerCharacterAndLastsOneFrame)
     land();
     h().frame();
     const char* message = *c.message;
-    expectLine({-static_cast<float>(std::strlen(message)), 0, isWhite, message});
+    expectLine({-overlayTextWidth(message, TestWindowWidth) / 2.0f, MessageLineY, isWhite, message});
     EXPECT_EQ(game().message, nullptr);
 }
 
@@ -177,14 +182,11 @@ TEST_F(GameRenderTest, AMessageOutsidePlayIsNeverDrawnAndIsClearedAnyway)
 {
     startRecoloured(plainTower());
     const char* const Stray = "A MESSAGE NOBODY SHOULD SEE";
-    const float strayX = -static_cast<float>(std::strlen(Stray));
     game().message = Stray;
     h().frame(); // getting ready
     EXPECT_EQ(game().message, nullptr);
     expectLine({-10, 0, isWhite, "GET READY!"});
-    EXPECT_FALSE(inkIn(overlayColumn(strayX) - InkSlack, overlayRow(0) - InkSlack, overlayColumn(-10) - InkSlack,
-                       overlayRow(0) + LineHeight, isWhite)
-                     .found);
+    expectNoLineAt(MessageLineY, isWhite, "the stray message");
 
     land();
     h().press(SDLK_p);
@@ -226,7 +228,7 @@ TEST_F(GameRenderTest, StatusLineInTheEditorFollowsThePlayerNotTheEditorCamera)
     h().frame();
     ASSERT_GT(levelIndexOf(game().editorCamera->position.y), TopLevel);
     EXPECT_EQ(game().statusLine(), "0.0 fps, ZEPH rocks! Floor: 7");
-    expectLine({-100, -100, isStatusBlue, "status line"});
+    expectLine({StatusLineX, StatusLineY, isStatusBlue, "status line"});
 }
 
 // --- Lighting ---

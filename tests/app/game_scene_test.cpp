@@ -47,7 +47,7 @@ TEST_F(GameSceneTest, ANewGameWaitsInTheAirAtTheStartPosition)
     expectVector(game().player->position, 0.0f, 3800.0f, 0.0f, "player");
     EXPECT_EQ(game().respawnLevel, 0);
     expectVector(game().clearColor, 0.0f, 0.0f, 0.0f, "clear colour");
-    expectVector(game().cameraOffset, 0.0f, 400.0f, 200.0f, "camera offset");
+    expectVector(game().cameraOffset, 0.0f, 400.0f, 300.0f, "camera offset");
     EXPECT_EQ(game().cameraMode, 0);
     EXPECT_FALSE(game().player->onGround);
 }

@@ -175,7 +175,7 @@ TEST_F(GameUpdateTest, OffsetCameraSettlesAboveAndBehindAStandingPlayerLookingAt
     // The view puts the camera at the eye and the player straight ahead.
     game().followCamera->applyView();
     expectNear(eyeSpace(camera()), Vector3{}, SettleTolerance, "camera in eye space");
-    const float away = std::sqrt(400.0f * 400.0f + 200.0f * 200.0f);
+    const float away = length(DefaultCameraOffset);
     expectNear(eyeSpace(p), Vector3{0.0f, 0.0f, -away}, 0.05f, "player in eye space");
 }
 

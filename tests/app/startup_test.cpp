@@ -166,7 +166,7 @@ TEST(GameDefaults, NewGameHoldsTheDocumentedDefaultsAndNoWindow)
     EXPECT_TRUE(game.fixedFunction);
     EXPECT_FALSE(game.quitRequested);
     EXPECT_EQ(game.cameraOffset.y, 400.0f);
-    EXPECT_EQ(game.cameraOffset.z, 200.0f);
+    EXPECT_EQ(game.cameraOffset.z, 300.0f);
     EXPECT_EQ(game.cameraMode, 0);
     EXPECT_EQ(game.cameraModeCount, 2);
     EXPECT_TRUE(game.hideInactiveLevels);

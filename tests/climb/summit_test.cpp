@@ -79,7 +79,7 @@ protected:
 };
 }
 
-TEST_F(Climb, TheClockRunsFromTheFirstLandingAndLeavesOutPauses)
+TEST_F(Climb, TheClockRunsFromTheFirstLandingAndLeavesOutPausesAndTheHelp)
 {
     ASSERT_EQ(game().state, StateGetReady);
     updates(10);
@@ -98,6 +98,13 @@ TEST_F(Climb, TheClockRunsFromTheFirstLandingAndLeavesOutPauses)
     harness->press(SDLK_p);
     updates(Second);
     EXPECT_NEAR(clock().seconds() - landed, 2.0f, 0.01f) << "the pause was counted";
+    // Reading the help is time off the clock as well.
+    harness->press(SDLK_F1);
+    ASSERT_TRUE(game().showHelp);
+    updates(3 * Second);
+    harness->press(SDLK_F1);
+    updates(Second);
+    EXPECT_NEAR(clock().seconds() - landed, 3.0f, 0.01f) << "the time reading the help was counted";
 }
 
 TEST_F(Climb, DeathsOnTheWayAreCountedOnceEachAndTheClockGoesOn)

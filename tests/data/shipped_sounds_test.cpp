@@ -88,11 +88,12 @@ struct Expected {
 };
 
 // Editor clicks are short and quieter; the fanfare is the longest effect; the music is the
-// only long sound, and is mixed in lower still by the game.
+// only long sound, a minute at least so a long climb does not wear it, and is mixed in lower
+// still by the game.
 Expected expectedFor(const std::string& file)
 {
     if (file == MusicFile)
-        return {4.0, 30.0, -26.0, -12.0, true};
+        return {60.0, 120.0, -26.0, -12.0, true};
     if (file == SoundEffectFiles[SoundSummit].file)
         return {1.0, 3.0, -24.0, -10.0, false};
     if (file.rfind("editor-", 0) == 0)

@@ -33,7 +33,7 @@ shift_drag() {
     x xdotool mousemove --window "$GAME_WIN" $(cell_pixel "$2" "$3") || fail "mouse"
     x xdotool keydown shift || fail "shift"
     sleep 0.3
-    x xdotool mousedown "$1" && sleep 0.4 &&
+    x xdotool mousedown "$1" && sleep 0.05 &&
         x xdotool mousemove --window "$GAME_WIN" $(cell_pixel "$4" "$5") && sleep 0.4 &&
         x xdotool mouseup "$1" || fail "could not drag with button $1"
     sleep 0.3

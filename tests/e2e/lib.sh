@@ -436,10 +436,10 @@ mouse_to() {
     x xdotool mousemove --window "$GAME_WIN" "$1" "$2" || fail "xdotool could not move the mouse"
 }
 
-# click BUTTON: the button (1 left, 2 middle, 3 right) held for a moment, so that a few frames
-# see it down (the game reads the buttons' state once per frame).
+# click BUTTON: the button (1 left, 2 middle, 3 right) pressed and let go at once, as a quick
+# person clicks: the game takes the click from its event, however short.
 click() {
-    x xdotool mousedown "$1" && sleep 0.5 && x xdotool mouseup "$1" || fail "xdotool could not click button $1"
+    x xdotool click "$1" || fail "xdotool could not click button $1"
 }
 
 # ---------------------------------------------------------------------------------------------
@@ -510,7 +510,7 @@ read_line() {
 # status_line FILE: the status line at the bottom-left, "<fps> fps, ZEPH rocks! Floor: <n>",
 # drawn in the colour (0.5, 0.5, 1).
 status_line() {
-    read_line "$1" -100 -100 480 "$STATUS_BLUE"
+    read_line "$1" -99 -97 480 "$STATUS_BLUE"
 }
 
 # line_number FILE OX OY WIDTH "R G B": the first whole number on a text line read back with

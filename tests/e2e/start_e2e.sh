@@ -30,8 +30,8 @@ first=$LAST_SHOT
 line=$(status_line "$first")
 log "status line reads: $line"
 [[ "$line" =~ ^[0-9]+\.[0-9].*\ 7$ ]] || fail "the status line reads '$line', not '<fps> fps, ZEPH rocks! Floor: 7' ($first)"
-read -r count left _ <<< "$(probe span "$first" 0 $((WIN_H - 20)) 400 20 "$STATUS_BLUE" 8)"
-[ "$count" -ge 300 ] && [ "$left" -le 2 ] ||
+read -r count left _ <<< "$(probe span "$first" 0 $((WIN_H - 30)) 400 30 "$STATUS_BLUE" 8)"
+[ "$count" -ge 300 ] && [ "$left" -le 8 ] ||
     fail "the status line is not drawn from the bottom-left corner ($count pixels from column $left, $first)"
 
 step "F1 shows the help page: the game is in play"

@@ -52,6 +52,9 @@ start_game "$(program vertigon-windowed)" "$run"
 
 step "the player lands on the start plaza and the camera settles"
 wait_for 60 "status line 'Floor: 7' without 'GET READY!'" landed_on 7
+# The help stops the climb's clock, whose figures would keep the picture changing; the scene
+# goes on, so the camera settles, and the help's white lines keep to the left.
+press F1
 wait_still 20 "start-view"
 view=$LAST_SHOT
 

@@ -25,7 +25,7 @@ shows_new_best() { has_text "$1" -8 -14 200 "$YELLOW"; }
 # from the start, and on after the landing until the player moves (the fall is about a second,
 # which a loaded machine may not photograph).
 shows_goal() { has_text "$1" -31 -10 500 "$WHITE"; }
-# The clock at the top-right, at overlay (84, 95), in the small font and in gold.
+# The clock at the top-right, its right end at overlay (99, 95), in gold: its last part.
 shows_clock() {
     local count
     read -r count _ <<< "$(text_span "$1" 84 95 150 "$CLOCK_GOLD")"
@@ -71,7 +71,7 @@ start_game "$(program vertigon-windowed)" "$run" 500
 wait_for 60 "the player standing on floor 7" landed_on 7
 hold Up 1.0
 sleep 0.5
-hold space 1.0
+press space
 wait_for 90 "the summit screen" shows_summit
 shows_new_best "$LAST_SHOT" || fail "the first climb of a tower is not shown as NEW BEST ($LAST_SHOT)"
 shows_clock "$LAST_SHOT" && fail "the clock still shows over the summit screen ($LAST_SHOT)"
@@ -79,7 +79,7 @@ grep -q '^tower [0-9a-f]\{16\} [0-9.]* 0$' "$run/data/records.txt" ||
     fail "data/records.txt holds no record of the climb: $(cat "$run/data/records.txt" 2>&1)"
 
 step "Space starts a new climb from the start"
-hold space 0.5
+press space
 wait_for 60 "the player standing on floor 7 again" landed_on 7
 # "CLIMB TO FLOOR 8 - ...", a character shorter than the shipped tower's goal.
 has_text "$LAST_SHOT" -30 -10 500 "$WHITE" || fail "no goal at the start of the new climb ($LAST_SHOT)"

@@ -2,7 +2,7 @@
 // sample for sample, and read back here.
 //
 // How the stream's time meets the game's: the test counts every byte the mixer hands to
-// the device (a post-mix hook on the mixer's thread), so at any moment of the game it knows
+// the device (an effect on the whole mix, on the mixer's thread), so at any moment of the game it knows
 // the stream's position "now", the point where a sound asked for at that moment can start
 // at the earliest. The disk driver writes each mixed block to the file in the same order;
 // the blocks mixed at start-up, before the hook was set, are the file's length less the
@@ -42,8 +42,9 @@ constexpr float FrameStep = 1.0f / 60.0f;
 
 std::atomic<uint64_t> mixedBytes{0};
 
-// On the mixer's thread: only counts.
-void countMixed(void*, Uint8*, int len)
+// On the mixer's thread: only counts. A posteffect: the post-mix hook is the game's limiter,
+// and every block passes both with the same length.
+void countMixed(int, void*, int len, void*)
 {
     mixedBytes += static_cast<uint64_t>(len);
 }
@@ -112,7 +113,8 @@ protected:
         start(levels);
         ASSERT_TRUE(game().sound->running());
         mixedBytes = 0;
-        Mix_SetPostMix(countMixed, nullptr);
+        Mix_UnregisterEffect(MIX_CHANNEL_POST, countMixed); // a game before may have left it
+        Mix_RegisterEffect(MIX_CHANNEL_POST, countMixed, nullptr, nullptr);
     }
 
     // Frames paced in real time, the logic alone (drawing would only slow the test).
@@ -129,8 +131,7 @@ protected:
     std::vector<int16_t> finishStream()
     {
         // Counted until the device is closed, so the file ends where the count does.
-        game().sound->stop();
-        Mix_SetPostMix(nullptr, nullptr);
+        game().sound->stop(); // closing the mixer removes the counting effect too
         const std::vector<int16_t> both = fromHook(readSamples(streamFile));
         std::vector<int16_t> left(both.size() / StreamChannels);
         for (size_t i = 0; i < left.size(); ++i) {

@@ -16,7 +16,8 @@ class GameHarness {
 public:
     static constexpr float DefaultStep = 1.0f / 60.0f;
 
-    explicit GameHarness(Preset preset = PresetWindowedBasic);
+    // A window of the preset's width, or of `windowWidth` pixels when it is given.
+    explicit GameHarness(Preset preset = PresetWindowedBasic, int32_t windowWidth = 0);
     ~GameHarness();
 
     Game& game() { return *gamePtr; }
@@ -46,6 +47,13 @@ public:
     void press(SDLKey key, int32_t modifiers = KMOD_NONE) { gamePtr->handleKey(key, modifiers); }
 
     void setMouse(int32_t x, int32_t y, uint8_t buttons = 0);
+
+    // A key pressed and let go again between two frames, as SDL reports it: a key-down and
+    // a key-up event, taken by the game's own event handling; the held keys do not change.
+    void tap(SDLKey key);
+    // A mouse button pressed and let go at window pixel (x, y) between two frames, as
+    // events; the held buttons and the pointer of the next frame do not change.
+    void click(int32_t x, int32_t y, uint8_t button);
 
     uint8_t keys[SDLK_LAST] = {};
     FrameInput input;

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -266,16 +268,21 @@ TEST_F(Tower, SaveAllWritesNoLevelAndSaysWhichWhenOneCannotBeSaved)
     EXPECT_EQ(dir.read("data/level001.map/keep"), "kept");
 }
 
-TEST_F(Tower, TowerSectionsStandAtNineteenHeightsWhateverTheLevelCount)
+// The spine stands from far below the floors up past the top floor, however tall the tower:
+// at least as high as a tower of eleven floors, and no gap anywhere.
+TEST_F(Tower, TowerSectionsReachFromFarBelowThePlayUpPastTheTopFloor)
 {
     using namespace tower_view;
     // A short section, so that each drawn section shows as its own band with a gap above.
     constexpr float SectionHeight = 100.0f;
+    constexpr int SectionStep = 600;
+    constexpr int LowestSection = -6000;
+    constexpr int HighestShortTowerSection = 4800;
     dir.write("data/towersection.msh", boxMeshText(20.0f, SectionHeight, 20.0f));
-    constexpr double UnitsPerPixel = 20.0;
-    constexpr double ViewCentreY = -300.0;
+    constexpr double UnitsPerPixel = 28.0;
+    constexpr double ViewCentreY = 3000.0;
 
-    for (const int32_t levels : {0, 1, 5}) {
+    for (const int32_t levels : {0, 1, 5, 24}) {
         SCOPED_TRACE(testing::Message() << levels << " levels");
         // Tiles only: seen exactly edge-on from the side, they hide nothing.
         World& world = build(std::vector<std::string>(static_cast<size_t>(levels), filledLevelText(4, 4, TileBase)));
@@ -285,10 +292,14 @@ TEST_F(Tower, TowerSectionsStandAtNineteenHeightsWhateverTheLevelCount)
         world.render(&ctx);
         glFinish();
 
+        // The section the top floor lies in is the highest, or the short tower's highest.
+        const int topFloor = FloorHeight * (levels - 1);
+        const int topFloorSection = LowestSection + (topFloor - LowestSection) / SectionStep * SectionStep;
+        const int highest = std::max(HighestShortTowerSection, topFloorSection);
         // Wherever a section could start, from two below the lowest to two above the highest.
-        for (int y = -7200; y <= 6000; y += 600) {
+        for (int y = LowestSection - 2 * SectionStep; y <= highest + 2 * SectionStep; y += SectionStep) {
             SCOPED_TRACE(testing::Message() << "section at y = " << y);
-            const bool drawn = y >= -6000 && y <= 4800;
+            const bool drawn = y >= LowestSection && y <= highest;
             EXPECT_EQ(colourAt(pixelOver(0.0, y + SectionHeight / 2, 0.0)), drawn ? TowerGrey : Black);
             EXPECT_EQ(colourAt(pixelOver(0.0, y + 2.5 * SectionHeight, 0.0)), Black);
         }
