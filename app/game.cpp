@@ -6,6 +6,7 @@
 #include "characters/player.h"
 #include "editor/editor.h"
 #include "input/gamepad.h"
+#include "menu/menu.h"
 #include "climb/summit.h"
 #include "scene/camera.h"
 #include "scene/gl.h"
@@ -63,6 +64,7 @@ Game::Game(Preset preset)
     sound = std::make_unique<SoundPlayer>();
     gamepad = std::make_unique<Gamepad>();
     summit = std::make_unique<Summit>(recordsFileBeside(WorldFile));
+    menu = std::make_unique<Menu>();
 }
 
 Game::~Game()
@@ -122,6 +124,7 @@ bool Game::init()
     checkLightingPrograms();
     sound->start(ResourceFolder);
     gamepad->open();
+    menu->started(*this);
     return true;
 }
 
@@ -164,7 +167,7 @@ void Game::handleEvents()
             handleKey(event.key.keysym.sym, event.key.keysym.mod);
         else if (event.type == SDL_QUIT)
             closeWindow();
-        else
+        else if (!menu->handleEvent(*this, event))
             handlePadEvent(event);
     }
 }
@@ -194,14 +197,15 @@ void Game::updateFrame(float step, const FrameInput& input)
         editor->step(dt, input);
     } else {
         editor->notice.tick(dt);
-        if (state != StatePaused) {
-            // The pad's held directions and buttons count as held keys.
-            const uint8_t* keys = gamepad->mergedKeys(input.keys);
+        menu->frame(*this);
+        if (state != StatePaused && state != StateTitle) {
+            // The pad's held directions and buttons count as held keys, as do the keys bound.
+            const uint8_t* keys = menu->steeringKeys(gamepad->mergedKeys(input.keys));
             updateScene(dt, keys);
             updateFollowCamera(dt, keys);
         }
     }
     summit->frame(*this, dt);
     // Held sounds last only while the world moves.
-    sound->playEvents(soundEvents, state != StatePaused && state != StateEditor, dt);
+    sound->playEvents(soundEvents, state != StatePaused && state != StateEditor && state != StateTitle, dt);
 }

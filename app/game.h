@@ -16,6 +16,7 @@ class Editor;
 class FrameTimer;
 class Gamepad;
 class LookAtCamera;
+class Menu;
 class Object;
 class Player;
 class ResourceCache;
@@ -33,6 +34,7 @@ enum GameState : int32_t {
     StatePaused = 5,
     StateGetReady = 6, // falling toward the floor before play starts
     StateSummit = 7,   // on the top level at the end of a climb: the summit screen shows
+    StateTitle = 8,    // the title screen over the still tower, before any climb
 };
 
 // Where every new game, the editor and the restart put things.
@@ -159,6 +161,7 @@ public:
     static constexpr size_t StatusTextSize = 128;
     char statusText[StatusTextSize] = {}; // the status line last formatted
     std::unique_ptr<Summit> summit;      // the climb's clock and records, and the summit screen
+    std::unique_ptr<Menu> menu;          // the title screen, the pause menu, the options and the keys
 };
 
 // The single running game; set by main right after construction.

@@ -113,6 +113,11 @@ void Summit::frame(Game& game, float dt)
     lastState = game.state;
 }
 
+ClimbRecord Summit::bestKept(const Game& game) const
+{
+    return records.best(towerFingerprint(towerFiles(game)));
+}
+
 void Summit::reachSummit(Game& game)
 {
     clock.stop();

@@ -31,6 +31,9 @@ public:
     // goal line of the help, the clock while climbing and the summit screen.
     void drawOverlay(const Game& game) const;
 
+    // The best climb kept for the tower as it is now (read from the records file).
+    ClimbRecord bestKept(const Game& game) const;
+
     bool counting() const { return climbing; }
     const ClimbTimer& timer() const { return clock; }
     const RecordOutcome& outcome() const { return result; }
