@@ -51,6 +51,8 @@ constexpr float SelectedBlue = 0.2f;
 const SDLKey PadDirections[] = {SDLK_UP, SDLK_DOWN, SDLK_LEFT, SDLK_RIGHT};
 constexpr int32_t PadDirectionCount = 4;
 constexpr float OverlayHalf = 100.0f;
+// The pointer's line before any motion on a page is unknown: the first motion only learns it.
+constexpr int32_t HoverUnknown = -2;
 
 const char* const HelpLines[] = {
     "Arrows or WASD: move (Options > Keys rebinds them)",
@@ -144,6 +146,7 @@ void Menu::openPage(MenuPage page)
     selected = 0;
     bindingKey = false;
     notice.clear();
+    hoveredLine = HoverUnknown;
 }
 
 void Menu::openTitle(Game& game)
@@ -262,26 +265,41 @@ std::string Menu::lineText(const Game& game, int32_t index) const
 int32_t Menu::handleKey(Game& game, int32_t key, int32_t modifiers)
 {
     const bool ctrl = ctrlHeld(modifiers);
+    const SDLKey pressed = ctrl ? static_cast<SDLKey>(key) : settings.keys.pressedKey(static_cast<SDLKey>(key));
+    const bool timed = game.summit->counting() && game.summit->timer().running();
     if (current == MenuPageNone) {
-        const SDLKey pressed = settings.keys.pressedKey(static_cast<SDLKey>(key));
         const bool inPlay = game.state != StateTitle && game.state != StatePaused;
         if (key == SDLK_ESCAPE && inPlay) {
             openPause(game);
             return SDLK_UNKNOWN;
         }
-        if (pressed == SDLK_p && !ctrl && game.state == StatePlaying) {
+        if (pressed == SDLK_p && game.state == StatePlaying) {
             openPause(game);
             return SDLK_UNKNOWN;
         }
         // Leaving for the editor ends a timed climb: asked first.
-        if (key == SDLK_e && ctrl && inPlay && game.summit->counting() && game.summit->timer().running()) {
+        if (key == SDLK_e && ctrl && inPlay && timed) {
             resumeState = game.state;
             game.state = StatePaused;
             openPage(MenuPageLeaveClimb);
             SDL_ShowCursor(SDL_ENABLE);
             return SDLK_UNKNOWN;
         }
-        return ctrl ? key : pressed;
+        return pressed;
+    }
+    // Under the pause menu the game's other keys act as they did while paused (C, F1).
+    const bool menuKey = key == SDLK_UP || key == SDLK_DOWN || key == SDLK_TAB || key == SDLK_LEFT ||
+                         key == SDLK_RIGHT || isConfirm(key) || key == SDLK_ESCAPE || pressed == SDLK_p;
+    if (current == MenuPagePause && !menuKey && !bindingKey) {
+        if (key != SDLK_e || !ctrl)
+            return pressed;
+        if (timed) {
+            openPage(MenuPageLeaveClimb);
+            return SDLK_UNKNOWN;
+        }
+        current = MenuPageNone;
+        game.enterEditor();
+        return SDLK_UNKNOWN;
     }
     if (bindingKey) {
         if (key != SDLK_ESCAPE) {
@@ -302,7 +320,7 @@ int32_t Menu::handleKey(Game& game, int32_t key, int32_t modifiers)
         choose(game);
     else if (key == SDLK_ESCAPE)
         back(game);
-    else if (key == SDLK_p && current == MenuPagePause) {
+    else if (pressed == SDLK_p && current == MenuPagePause) {
         select(MenuItemResume);
         choose(game);
     } else if (key == SDLK_e && ctrl && (current == MenuPageLeaveClimb || current == MenuPageTitle)) {
@@ -481,9 +499,12 @@ bool Menu::handleEvent(Game& game, const SDL_Event& event)
     if (current == MenuPageNone || bindingKey)
         return false;
     if (event.type == SDL_MOUSEMOTION) {
+        // Only a pointer moved onto another line selects it: SDL also reports motion where
+        // nothing moved (a grab, full screen), which must not undo what the keys chose.
         const int32_t line = lineAt(game, event.motion.x, event.motion.y);
-        if (line >= 0)
+        if (line >= 0 && line != hoveredLine && hoveredLine != HoverUnknown)
             selected = line;
+        hoveredLine = line;
         return true;
     }
     if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT) {

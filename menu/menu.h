@@ -117,6 +117,7 @@ private:
     std::string towerName;
     std::string bestLine;               // the title screen's best time of the tower
     bool padHeld[4] = {};               // up, down, left, right of the pad last frame
+    int32_t hoveredLine = -1;           // the line under the pointer at its last motion
 };
 
 // The tower's name on the title screen: the folder the game runs in.

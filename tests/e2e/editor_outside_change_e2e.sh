@@ -51,7 +51,7 @@ press Escape
 sleep 0.5
 press Escape
 wait_for 20 "the game without the editor overlay" shows_no_editor
-press Escape
+quit_from_play
 expect_exit_status 0 "Escape while playing"
 cmp -s "$data/level000.map" "$WORK/outside-level000.map" || fail "leaving the editor changed level000.map"
 expect_no_sanitizer_report

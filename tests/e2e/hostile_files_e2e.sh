@@ -49,7 +49,7 @@ peak=$(awk '/^VmHWM:/ { print $2 }' "/proc/$pid/status")
 log "peak resident memory ${peak} kB"
 [ "$peak" -lt "$MAX_RESIDENT_KB" ] || fail "the game took ${peak} kB of memory, more than $MAX_RESIDENT_KB kB"
 
-press Escape
+quit_from_play
 expect_exit_status 0 "Escape while playing"
 expect_no_sanitizer_report
 expect_one_line level003.map "cannot read level file (is a named pipe); level left empty"

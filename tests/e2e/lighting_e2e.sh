@@ -33,7 +33,7 @@ picture() {
         LAST_SHOT=$(shot "$1") || exit 1
     fi
     PICTURE=$LAST_SHOT
-    press Escape
+    quit_from_play
     expect_exit_status 0 "Escape while playing ($1)"
     expect_no_sanitizer_report
 }

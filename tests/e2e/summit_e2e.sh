@@ -43,7 +43,7 @@ shows_goal "$(shot "standing")" || fail "the goal left while the player stood st
 wait_for 60 "the climb's clock at the top-right" shows_clock
 
 step "Ctrl-E, Page Down to the top level, F5 over a floor cell of it"
-press ctrl+e
+open_editor
 wait_for 60 "the editor overlay" shows_editor
 press Next
 wait_for 60 "'Editing level 23'" editing_level_is 23
@@ -83,7 +83,7 @@ hold space 0.5
 wait_for 60 "the player standing on floor 7 again" landed_on 7
 # "CLIMB TO FLOOR 8 - ...", a character shorter than the shipped tower's goal.
 has_text "$LAST_SHOT" -30 -10 500 "$WHITE" || fail "no goal at the start of the new climb ($LAST_SHOT)"
-press Escape
+quit_from_play
 expect_exit_status 0 "Escape while playing"
 expect_no_sanitizer_report
 pass

@@ -13,7 +13,7 @@ constexpr int StartAttempts = 3;
 constexpr Uint32 RetryPauseMs = 200;
 }
 
-GameHarness::GameHarness(Preset preset)
+GameHarness::GameHarness(Preset preset, const std::function<void(Game&)>& beforeInit)
 {
     // The mixer runs, silently, unless a test chooses another driver: tests neither need a
     // sound card nor depend on whether the machine has one.
@@ -24,6 +24,8 @@ GameHarness::GameHarness(Preset preset)
             SDL_Delay(RetryPauseMs);
         gamePtr = std::make_unique<Game>(preset);
         theGame = gamePtr.get();
+        if (beforeInit)
+            beforeInit(*gamePtr);
         startedOk = gamePtr->init();
         if (!startedOk && gamePtr->world && gamePtr->world->levelCount() < 1)
             break; // no levels: trying again would not help

@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace testing_support {
@@ -16,7 +17,9 @@ class GameHarness {
 public:
     static constexpr float DefaultStep = 1.0f / 60.0f;
 
-    explicit GameHarness(Preset preset = PresetWindowedBasic);
+    // beforeInit runs on the new Game before Game::init, as main's options do (the title
+    // screen, the settings file); without it the game starts in the climb.
+    explicit GameHarness(Preset preset = PresetWindowedBasic, const std::function<void(Game&)>& beforeInit = {});
     ~GameHarness();
 
     Game& game() { return *gamePtr; }
