@@ -71,13 +71,14 @@ const OverlayLine HelpLines[] = {
     {90, "Keys:"},
     {85, "Arrow keys: move"},
     {80, "SPACE: jump"},
-    {70, "P: pause  ESC: menu  A,D,W,S: move too"},
+    {75, "Pad: stick or d-pad move, A jump, B camera, START menu"},
+    {70, "P: pause menu  W,A,S,D: move too"},
     {65, "C: Switch camera mode"},
     {60, "END: View from behind"},
     {55, "HOME: Reset camera"},
     {45, "CTRL-E: Editor (be careful!!)"},
     {40, "M: Sound  SHIFT-M: Music  -/=: Volume"},
-    {35, "ESC: Menu (quit, options, help)"},
+    {35, "ESC: Menu (options, keys, what each tile does, quit)"},
 };
 
 struct Colour {

@@ -29,6 +29,7 @@ constexpr float GlyphRise = 5.0f;
 constexpr float TitleY = 60.0f;
 constexpr float TowerY = 48.0f;
 constexpr float BestY = 40.0f;
+constexpr float LastClimbY = 33.0f;
 constexpr float TitleFirstLineY = 26.0f;
 // The pause menu keeps the heading of the pause ("GAME PAUSED" left of the centre), its
 // lines below it.
@@ -51,20 +52,23 @@ constexpr float SelectedBlue = 0.2f;
 const SDLKey PadDirections[] = {SDLK_UP, SDLK_DOWN, SDLK_LEFT, SDLK_RIGHT};
 constexpr int32_t PadDirectionCount = 4;
 constexpr float OverlayHalf = 100.0f;
+// Each step of the camera distance moves the camera this share of its usual distance.
+constexpr float CameraDistanceStepScale = 0.2f;
 // The pointer's line before any motion on a page is unknown: the first motion only learns it.
 constexpr int32_t HoverUnknown = -2;
 
 const char* const HelpLines[] = {
-    "Arrows or WASD: move (Options > Keys rebinds them)",
-    "SPACE: jump; twice: a double jump",
-    "ESC or P: this menu; C: camera; END: view from behind",
-    "M: sound  SHIFT-M: music  -/=: volume  F1: help in play",
+    "Arrows or W,A,S,D: move (Options > Keys rebinds them)",
+    "SPACE: jump  C: camera  END: view from behind",
+    "ESC or P: this menu  F1: keys in play  M, SHIFT-M, -, =: sound",
     "CTRL-E: the level editor (a timed climb asks first)",
-    "Pad: stick or d-pad move, A jump, B camera, START pause",
-    "Tiles: plain floor holds you; ICE slides, you cannot stop",
-    "Belts carry you their way; MAGNETS pull you to them",
-    "BOOSTERS throw you up; a SAVE POINT is where you come back",
-    "Enemies catch you: keep away. Climb to the top floor!",
+    "Pad: stick or d-pad move, A jump, B camera, START menu",
+    "ICE: you keep sliding and cannot steer",
+    "CONVEYORS: carry you their way whatever you steer",
+    "MAGNET: half speed and no jumping while on it",
+    "BOOSTER: SPACE on it takes you up to the next level",
+    "SAVE POINT: walk over it; your next life starts there",
+    "ENEMIES: faster than you; their touch flings you off",
 };
 
 bool isConfirm(int32_t key)
@@ -140,6 +144,12 @@ void Menu::started(Game& game)
         openTitle(game);
 }
 
+Vector3 Menu::cameraOffset() const
+{
+    const float scale = 1.0f + CameraDistanceStepScale * static_cast<float>(settings.cameraDistance - DefaultCameraDistance);
+    return Vector3{DefaultCameraOffset.x * scale, DefaultCameraOffset.y * scale, DefaultCameraOffset.z * scale};
+}
+
 void Menu::openPage(MenuPage page)
 {
     current = page;
@@ -157,6 +167,10 @@ void Menu::openTitle(Game& game)
     const ClimbRecord best = game.summit->bestKept(game);
     bestLine = best.present ? "BEST: " + formatClimbTime(best.seconds) + " (" + deathsText(best.deaths) + ")"
                             : "NO CLIMB KEPT YET";
+    const std::vector<ClimbEntry> climbs = game.summit->climbsKept(game);
+    lastLine = climbs.empty() ? "" : "LAST: " + formatClimbTime(climbs.back().seconds) + " (" +
+                                         deathsText(climbs.back().deaths) + ") " + climbs.back().date + ", " +
+                                         std::to_string(climbs.size()) + " KEPT";
     SDL_ShowCursor(SDL_ENABLE);
 }
 
@@ -563,6 +577,7 @@ void Menu::drawOverlay(const Game& game) const
         centredLine(TitleY, "VERTIGON");
         centredLine(TowerY, "TOWER: " + towerName);
         centredLine(BestY, bestLine);
+        drawSmallText(LineX, LastClimbY, "%s", lastLine.c_str());
         break;
     case MenuPagePause:
         drawText(PauseHeadingX, PauseHeadingY, "GAME PAUSED");

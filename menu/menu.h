@@ -1,6 +1,7 @@
 #pragma once
 
 #include "menu/settings.h"
+#include "scene/vector3.h"
 
 #include <SDL.h>
 
@@ -73,6 +74,9 @@ public:
     void frame(Game& game);
     void drawOverlay(const Game& game) const;
 
+    // Where the first camera mode looks from, relative to the player: the game's offset
+    // drawn nearer or further by the camera distance option.
+    Vector3 cameraOffset() const;
     // The held keys the characters read, with the bound keys standing for their actions.
     const uint8_t* steeringKeys(const uint8_t* keys) { return settings.keys.steeringKeys(keys); }
 
@@ -116,6 +120,7 @@ private:
     std::string notice;                 // one line under the page (what a choice did)
     std::string towerName;
     std::string bestLine;               // the title screen's best time of the tower
+    std::string lastLine;               // and its last climb kept
     bool padHeld[4] = {};               // up, down, left, right of the pad last frame
     int32_t hoveredLine = -1;           // the line under the pointer at its last motion
 };
