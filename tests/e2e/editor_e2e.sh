@@ -125,7 +125,7 @@ for f in "$WORK/first-save"/level*.map; do
         fail "$(basename "$f") differs from the first save: the edit left without Ctrl-S survived ($(diff "$f" "$data/$(basename "$f")" | head -5))"
 done
 
-step "Escape leaves the editor, Escape again quits"
+step "Escape leaves the editor, the pause menu quits"
 press Escape
 wait_for 20 "the game without the editor overlay" shows_no_editor
 game_running || fail "Escape in the editor ended the program"

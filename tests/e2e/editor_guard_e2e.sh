@@ -79,7 +79,7 @@ cmp -s "$data/level000.map" "$WORK/saved-level000.map" || fail "leaving without 
 grep -q "unsaved edits kept in data/recovery/level000.map\." "$GAME_RUN/stderr.txt" ||
     fail "standard error does not say where the unsaved edits are"
 
-step "Escape quits"
+step "the pause menu quits"
 quit_from_play
 expect_exit_status 0 "Escape while playing"
 expect_no_sanitizer_report

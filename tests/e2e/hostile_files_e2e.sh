@@ -4,7 +4,7 @@
 # program is a link to /dev/zero, the windowed game with lighting programs shows a lit scene
 # within seconds (lit by the fixed-function lights, as the programs cannot be used), names
 # each of the three files once on standard error with the reason, stays under 300 MB of
-# resident memory and quits with status 0 on Escape.
+# resident memory and quits with status 0 from the pause menu.
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 

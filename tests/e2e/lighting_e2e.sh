@@ -20,7 +20,7 @@ expect_no_program_errors() {
 }
 
 # picture PRESET RUNDIR SETTLE: runs a preset, photographs the scene once the player stands on
-# its floor, quits with Escape; the picture's path is in PICTURE.
+# its floor, quits from the pause menu; the picture's path is in PICTURE.
 PICTURE=""
 picture() {
     start_game "$(program "$1")" "$2"
@@ -34,7 +34,7 @@ picture() {
     fi
     PICTURE=$LAST_SHOT
     quit_from_play
-    expect_exit_status 0 "Escape while playing ($1)"
+    expect_exit_status 0 "Quit the game while playing ($1)"
     expect_no_sanitizer_report
 }
 

@@ -69,6 +69,6 @@ middle=$((WIN_W / 2))
     fail "the booster is not straight ahead of the player (x $bleft-$bright, $view)"
 
 quit_from_play
-expect_exit_status 0 "Escape while playing"
+expect_exit_status 0 "Quit the game while playing"
 expect_no_sanitizer_report
 pass

@@ -56,8 +56,8 @@ floor_is 23 "$shot" || fail "the player is not on floor 23 ($shot)"
 shows_no_summit "$shot" || fail "F5 onto the top floor showed the summit screen ($shot)"
 shows_clock "$shot" && fail "a game played from the editor shows the climb's clock ($shot)"
 [ -e "$WORK/shipped/data/records.txt" ] && fail "a game played from the editor wrote a record"
-press Escape
-expect_exit_status 0 "Escape while playing"
+quit_from_play
+expect_exit_status 0 "Quit the game while playing"
 expect_no_sanitizer_report
 
 step "a small tower: land, walk up onto the boosters, jump to the top"
@@ -84,6 +84,6 @@ wait_for 60 "the player standing on floor 7 again" landed_on 7
 # "CLIMB TO FLOOR 8 - ...", a character shorter than the shipped tower's goal.
 has_text "$LAST_SHOT" -30 -10 500 "$WHITE" || fail "no goal at the start of the new climb ($LAST_SHOT)"
 quit_from_play
-expect_exit_status 0 "Escape while playing"
+expect_exit_status 0 "Quit the game while playing"
 expect_no_sanitizer_report
 pass
