@@ -46,7 +46,7 @@ grep -q "data/level000.map: level not saved, the file changed on disk since it w
     "$GAME_RUN/stderr.txt" || fail "standard error does not say where the edits went"
 ls "$data/recovery" | grep -q level003 && fail "a recovery copy of level 3, which was never painted"
 
-step "Escape twice leaves, Escape quits; the outside change is still there"
+step "Escape twice leaves, the pause menu quits; the outside change is still there"
 press Escape
 sleep 0.5
 press Escape
