@@ -6,6 +6,7 @@
 #include "characters/player.h"
 #include "editor/editor.h"
 #include "input/gamepad.h"
+#include "menu/menu.h"
 #include "climb/summit.h"
 #include "scene/camera.h"
 #include "scene/gl.h"
@@ -64,6 +65,7 @@ Game::Game(Preset preset)
     sound = std::make_unique<SoundPlayer>();
     gamepad = std::make_unique<Gamepad>();
     summit = std::make_unique<Summit>(recordsFileBeside(WorldFile));
+    menu = std::make_unique<Menu>();
 }
 
 Game::~Game()
@@ -123,6 +125,7 @@ bool Game::init()
     checkLightingPrograms();
     sound->start(ResourceFolder);
     gamepad->open();
+    menu->started(*this);
     return true;
 }
 
@@ -168,7 +171,7 @@ void Game::handleEvents()
             presses.buttonDown(event.button.button, event.button.x, event.button.y);
         else if (event.type == SDL_QUIT)
             closeWindow();
-        else
+        else if (!menu->handleEvent(*this, event))
             handlePadEvent(event);
     }
 }
@@ -202,9 +205,10 @@ void Game::updateFrame(float step, const FrameInput& input)
         presses.clear();
     } else {
         editor->notice.tick(dt);
-        if (state != StatePaused) {
-            // The pad's held directions and buttons count as held keys.
-            const uint8_t* keys = gamepad->mergedKeys(input.keys);
+        menu->frame(*this);
+        if (state != StatePaused && state != StateTitle) {
+            // The pad's held directions and buttons count as held keys, as do the keys bound.
+            const uint8_t* keys = menu->steeringKeys(gamepad->mergedKeys(input.keys));
             updateScene(dt, keys);
             updateFollowCamera(dt, keys);
         } else {
@@ -214,5 +218,5 @@ void Game::updateFrame(float step, const FrameInput& input)
     }
     summit->frame(*this, dt);
     // Held sounds last only while the world moves.
-    sound->playEvents(soundEvents, state != StatePaused && state != StateEditor, dt);
+    sound->playEvents(soundEvents, state != StatePaused && state != StateEditor && state != StateTitle, dt);
 }

@@ -18,6 +18,7 @@ class Editor;
 class FrameTimer;
 class Gamepad;
 class LookAtCamera;
+class Menu;
 class Object;
 class Player;
 class ResourceCache;
@@ -164,6 +165,7 @@ public:
     static constexpr size_t StatusTextSize = 128;
     char statusText[StatusTextSize] = {}; // the status line last formatted
     std::unique_ptr<Summit> summit;      // the climb's clock and records, and the summit screen
+    std::unique_ptr<Menu> menu;          // the title screen, the pause menu, the options and the keys
 };
 
 // The single running game; set by main right after construction.

@@ -3,6 +3,7 @@
 #include "characters/player.h"
 #include "editor/editor.h"
 #include "input/gamepad.h"
+#include "menu/menu.h"
 #include "climb/summit.h"
 #include "scene/camera.h"
 #include "scene/key_state.h"
@@ -35,20 +36,18 @@ void Game::handleKey(int32_t key, int32_t modifiers)
         editor->handleKey(key, modifiers);
         return;
     }
+    // Esc and P open the pause menu; bound keys stand for their actions from here on.
+    key = menu->handleKey(*this, key, modifiers);
+    if (key == SDLK_UNKNOWN)
+        return;
     if (summit->handleKey(*this, key))
         return;
-    if (key == SDLK_ESCAPE)
-        quitRequested = true;
-    else if (key == SDLK_SPACE && state == StateDead)
+    if (key == SDLK_SPACE && state == StateDead)
         restart();
     else if (key == SDLK_r && !ctrl && (state == StatePlaying || state == StateGetReady))
         backToSavePoint();
     else if (key == SDLK_e && ctrl)
         enterEditor();
-    else if (key == SDLK_p && state == StatePlaying)
-        state = StatePaused;
-    else if (key == SDLK_p && state == StatePaused)
-        state = StatePlaying;
     else if (key == SDLK_c)
         cameraMode = cycle(cameraMode, 1, cameraModeCount);
     else if (key == SDLK_j && ctrl && shiftHeld(modifiers)) {

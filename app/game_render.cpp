@@ -4,6 +4,7 @@
 #include "assets/resource_cache.h"
 #include "characters/player.h"
 #include "editor/editor.h"
+#include "menu/menu.h"
 #include "climb/summit.h"
 #include "scene/camera.h"
 #include "scene/gl.h"
@@ -70,13 +71,14 @@ const OverlayLine HelpLines[] = {
     {85, "Arrow keys: move"},
     {80, "SPACE: jump"},
     {75, "R: Back to the save point (counts as a death)"},
-    {70, "P: pause"},
+    {70, "P: pause menu  W,A,S,D: move too"},
     {65, "C: Switch camera mode"},
     {60, "END: View from behind"},
     {55, "HOME: Reset camera"},
+    {50, "Pad: stick or d-pad move, A jump, B camera, START menu"},
     {45, "CTRL-E: Editor (be careful!!)"},
     {40, "M: Sound  SHIFT-M: Music  -/=: Volume"},
-    {35, "ESC: Quit"},
+    {35, "ESC: Menu (options, keys, what each tile does, quit)"},
     {30, "F1: This help (the clock stops while it shows)"},
 };
 
@@ -92,7 +94,6 @@ struct StateText {
     float x, y;
     const char* text;
 };
-const StateText PausedText{-20, 0, "GAME PAUSED"};
 const StateText DeadText{-25, 0, "YOU'RE DEAD!"};
 const StateText RestartText{-30, -20, "PRESS SPACE TO START AGAIN"};
 const StateText GetReadyText{-10, 0, "GET READY!"};
@@ -245,8 +246,6 @@ void Game::drawOverlay()
         for (const OverlayLine& line : HelpLines)
             drawOutlinedText(HelpX, line.y, "%s", line.text);
     }
-    if (state == StatePaused)
-        drawStateText(TextWhite, PausedText);
     if (state == StateDying || state == StateDead)
         drawStateText(TextRed, DeadText);
     if (state == StateDead)
@@ -262,6 +261,7 @@ void Game::drawOverlay()
         drawOutlinedText(StatusX, SoundNoticeY, "%s", sound->notice().c_str());
     }
     summit->drawOverlay(*this);
+    menu->drawOverlay(*this);
     setColour(StatusBlue);
     drawOutlinedText(StatusX, StatusY, "%s", statusLine().data());
 }

@@ -3,6 +3,7 @@
 #include "app/floor_clearance.h"
 #include "characters/player.h"
 #include "characters/simulation_step.h"
+#include "menu/menu.h"
 #include "scene/camera.h"
 #include "scene/key_state.h"
 #include "scene/object.h"
@@ -135,7 +136,7 @@ void Game::updateFollowCamera(float dt, const uint8_t* keys)
         // An offset camera: from above and toward +z, or from behind while End is held.
         const Vector3 goal = endHeld ? Vector3{stored(static_cast<double>(CameraDistance) * sa), CameraHeight,
                                                stored(static_cast<double>(CameraDistance) * ca)}
-                                     : DefaultCameraOffset;
+                                     : menu->cameraOffset();
         cameraOffset.x = approach(cameraOffset.x, goal.x, FollowRate, dt);
         cameraOffset.y = approach(cameraOffset.y, goal.y, FollowRate, dt);
         cameraOffset.z = approach(cameraOffset.z, goal.z, FollowRate, dt);

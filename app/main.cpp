@@ -1,16 +1,36 @@
 #include "app/game.h"
 #include "app/heap_setting.h"
+#include "app/launch_options.h"
+#include "menu/menu.h"
+
+#include <cstdio>
+#include <string>
 
 #ifndef VERTIGON_PRESET
 #define VERTIGON_PRESET PresetStandard
 #endif
 
-int main(int, char**)
+namespace {
+constexpr int BadUsageStatus = 2;
+}
+
+int main(int argc, char** argv)
 {
     // Before the driver allocates anything.
     keepFrameBuffersInHeap();
+    const LaunchOptions options = parseLaunchOptions(argc, argv);
+    const std::string program = argc > 0 ? argv[0] : "vertigon";
+    if (options.help) {
+        std::fputs(launchUsage(program).c_str(), stdout);
+        return 0;
+    }
+    if (!options.error.empty()) {
+        std::fprintf(stderr, "%s: %s\n%s", program.c_str(), options.error.c_str(), launchUsage(program).c_str());
+        return BadUsageStatus;
+    }
     // The game lives until the process ends.
     static Game game(VERTIGON_PRESET);
     theGame = &game;
+    game.menu->configure(game, !options.climb, settingsPath());
     return game.run();
 }

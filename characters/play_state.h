@@ -21,6 +21,7 @@ enum GameState : int32_t {
     StatePaused = 5,
     StateGetReady = 6, // falling toward the floor before play starts
     StateSummit = 7,   // on the top level at the end of a climb: the summit screen shows
+    StateTitle = 8,    // the title screen over the still tower, before any climb
 };
 
 // Where every new game, the editor and the restart put things.

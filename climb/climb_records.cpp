@@ -2,7 +2,9 @@
 
 #include "world/level_saver.h"
 
+#include <cctype>
 #include <cmath>
+#include <ctime>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -12,7 +14,10 @@
 namespace {
 const char* const RecordsFileName = "records.txt";
 const char* const RecordWord = "tower";
-const char* const RecordsHeader = "# vertigon climb records: tower, best time in seconds, deaths on that climb\n";
+const char* const ClimbWord = "climb";
+const char* const RecordsHeader = "# vertigon climb records: tower, best time in seconds, deaths on that climb;\n"
+                                  "# climb, date, time in seconds, deaths of each of the last climbs\n";
+constexpr size_t LongestDate = 32;
 constexpr uint64_t FnvOffset = 1469598103934665603ULL;
 constexpr uint64_t FnvPrime = 1099511628211ULL;
 
@@ -41,16 +46,36 @@ bool parseRecord(const std::string& line, std::string& tower, ClimbRecord& recor
     record.deaths = static_cast<int32_t>(deaths);
     return true;
 }
+
+// One climb line, or false when the line is not one.
+bool parseClimb(const std::string& line, std::string& tower, ClimbEntry& entry)
+{
+    std::istringstream in(line);
+    std::string word, rest;
+    double seconds = 0.0;
+    long long deaths = 0;
+    if (!(in >> word >> tower >> entry.date >> seconds >> deaths) || word != ClimbWord || (in >> rest))
+        return false;
+    if (!std::isfinite(seconds) || seconds < 0.0 || deaths < 0 || deaths > INT32_MAX ||
+        entry.date.size() > LongestDate)
+        return false;
+    for (const char c : entry.date)
+        if (!std::isdigit(static_cast<unsigned char>(c)) && c != '-' && c != ':' && c != 'T')
+            return false;
+    entry.seconds = static_cast<float>(seconds);
+    entry.deaths = static_cast<int32_t>(deaths);
+    return true;
+}
 }
 
 ClimbRecords::ClimbRecords(std::string fileName) : path(std::move(fileName)) {}
 
-std::map<std::string, ClimbRecord> ClimbRecords::read() const
+ClimbRecords::Contents ClimbRecords::read() const
 {
-    std::map<std::string, ClimbRecord> records;
+    Contents contents;
     std::ifstream file(path);
     if (!file)
-        return records; // no file yet: no records
+        return contents; // no file yet: no records
     std::string line;
     for (int32_t number = 1; std::getline(file, line); ++number) {
         if (!line.empty() && line.back() == '\r')
@@ -59,50 +84,80 @@ std::map<std::string, ClimbRecord> ClimbRecords::read() const
             continue;
         std::string tower;
         ClimbRecord record;
-        if (!parseRecord(line, tower, record)) {
+        ClimbEntry entry;
+        if (parseRecord(line, tower, record)) {
+            contents.best[tower] = record;
+        } else if (parseClimb(line, tower, entry)) {
+            std::vector<ClimbEntry>& climbs = contents.climbs[tower];
+            climbs.push_back(entry);
+            if (climbs.size() > KeptClimbs)
+                climbs.erase(climbs.begin());
+        } else {
             std::cerr << path << ": line " << number
-                      << " is not a climb record; the records in this file are ignored and the next best time "
-                         "replaces it\n";
+                      << " is not a climb record; the records in this file are ignored and the next climb "
+                         "replaces them\n";
             return {};
         }
-        records[tower] = record;
     }
-    return records;
+    return contents;
 }
 
 ClimbRecord ClimbRecords::best(const std::string& tower) const
 {
-    const std::map<std::string, ClimbRecord> records = read();
-    const auto found = records.find(tower);
-    return found == records.end() ? ClimbRecord{} : found->second;
+    const Contents contents = read();
+    const auto found = contents.best.find(tower);
+    return found == contents.best.end() ? ClimbRecord{} : found->second;
 }
 
-RecordOutcome ClimbRecords::offer(const std::string& tower, float seconds, int32_t deaths)
+std::vector<ClimbEntry> ClimbRecords::climbs(const std::string& tower) const
 {
-    std::map<std::string, ClimbRecord> records = read();
+    const Contents contents = read();
+    const auto found = contents.climbs.find(tower);
+    return found == contents.climbs.end() ? std::vector<ClimbEntry>{} : found->second;
+}
+
+RecordOutcome ClimbRecords::offer(const std::string& tower, float seconds, int32_t deaths, const std::string& date)
+{
+    Contents contents = read();
     RecordOutcome outcome;
-    ClimbRecord& kept = records[tower];
+    ClimbRecord& kept = contents.best[tower];
     outcome.newBest = !kept.present || seconds < kept.seconds;
-    if (!outcome.newBest) {
-        outcome.best = kept;
-        outcome.saved = true;
-        return outcome;
-    }
-    kept = ClimbRecord{true, seconds, deaths};
+    if (outcome.newBest)
+        kept = ClimbRecord{true, seconds, deaths};
     outcome.best = kept;
+    std::vector<ClimbEntry>& climbs = contents.climbs[tower];
+    climbs.push_back(ClimbEntry{date.empty() ? climbDate() : date, seconds, deaths});
+    if (climbs.size() > KeptClimbs)
+        climbs.erase(climbs.begin());
 
     std::string text = RecordsHeader;
-    for (const auto& [name, record] : records) {
-        char line[128];
+    char line[256];
+    for (const auto& [name, record] : contents.best) {
         std::snprintf(line, sizeof line, "%s %s %.3f %d\n", RecordWord, name.c_str(),
                       static_cast<double>(record.seconds), static_cast<int>(record.deaths));
         text += line;
     }
+    for (const auto& [name, entries] : contents.climbs)
+        for (const ClimbEntry& entry : entries) {
+            std::snprintf(line, sizeof line, "%s %s %s %.3f %d\n", ClimbWord, name.c_str(), entry.date.c_str(),
+                          static_cast<double>(entry.seconds), static_cast<int>(entry.deaths));
+            text += line;
+        }
     const std::string failure = replaceFileContents(path, text);
     outcome.saved = failure.empty();
     if (!outcome.saved)
-        std::cerr << path << ": the best time is not kept: " << failure << "\n";
+        std::cerr << path << ": the climb is not kept: " << failure << "\n";
     return outcome;
+}
+
+std::string climbDate()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[LongestDate + 1];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M", &local);
+    return text;
 }
 
 std::string recordsFileBeside(const std::string& worldFile)

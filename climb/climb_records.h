@@ -5,17 +5,29 @@
 #include <string>
 #include <vector>
 
-// The best climb of each tower, kept in a small text file beside the tower's levels:
+// The best climb of each tower and its last finished climbs, kept in a small text file
+// beside the tower's levels:
 //   # comment lines and empty lines
-//   tower FINGERPRINT SECONDS DEATHS
-// one line per tower. A tower is known by the fingerprint of its files, so a tower
-// changed in the editor starts with no best time of its own.
+//   tower FINGERPRINT SECONDS DEATHS          the best, one line per tower
+//   climb FINGERPRINT DATE SECONDS DEATHS     a finished climb, the last KeptClimbs per tower
+// A file of tower lines alone (as earlier versions wrote it) is read as it is. A tower is
+// known by the fingerprint of its files, so a tower changed in the editor starts with no
+// best time of its own.
 
 struct ClimbRecord {
     bool present = false; // false: no climb of this tower has been kept
     float seconds = 0.0f;
     int32_t deaths = 0;
 };
+
+// One finished climb: when (local time, "2026-12-17T21:05"), how long, how many deaths.
+struct ClimbEntry {
+    std::string date;
+    float seconds = 0.0f;
+    int32_t deaths = 0;
+};
+// How many finished climbs of each tower the file keeps.
+constexpr size_t KeptClimbs = 20;
 
 // What a finished climb did to the records.
 struct RecordOutcome {
@@ -28,24 +40,32 @@ class ClimbRecords {
 public:
     explicit ClimbRecords(std::string fileName);
 
-    // Reads the file and compares a finished climb of tower with the best kept; a better
-    // one is written to the file at once, atomically. A damaged file is named on standard
-    // error and read as holding nothing; a file that cannot be written keeps nothing, and
-    // says so there too. Nothing here stops the game.
-    RecordOutcome offer(const std::string& tower, float seconds, int32_t deaths);
+    // Reads the file, compares a finished climb of tower with the best kept and adds it to
+    // the tower's climbs; the file is written at once, atomically. A damaged file is named
+    // on standard error and read as holding nothing; a file that cannot be written keeps
+    // nothing, and says so there too. Nothing here stops the game.
+    RecordOutcome offer(const std::string& tower, float seconds, int32_t deaths, const std::string& date = "");
     // The best kept for tower, as the file holds it now.
     ClimbRecord best(const std::string& tower) const;
+    // The tower's finished climbs kept, the oldest first.
+    std::vector<ClimbEntry> climbs(const std::string& tower) const;
 
     const std::string& fileName() const { return path; }
 
 private:
+    struct Contents {
+        std::map<std::string, ClimbRecord> best;
+        std::map<std::string, std::vector<ClimbEntry>> climbs;
+    };
     // The records in the file; empty when it is missing or damaged.
-    std::map<std::string, ClimbRecord> read() const;
+    Contents read() const;
 
     std::string path;
 };
 
 // The records file of a tower whose world file is worldFile: "records.txt" beside it.
 std::string recordsFileBeside(const std::string& worldFile);
+// Now, as a climb's date ("2026-12-17T21:05", local time).
+std::string climbDate();
 // A short name for the tower made of these files (world file and levels), from their contents.
 std::string towerFingerprint(const std::vector<std::string>& files);

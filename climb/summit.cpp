@@ -33,6 +33,10 @@ constexpr float ClockBlue = 0.4f;
 constexpr float PanelLeft = -42.0f;
 constexpr float PanelRight = 42.0f;
 constexpr float PanelBottom = -32.0f;
+// The climbs before this one, under the panel's last line, in the small font.
+constexpr size_t EarlierClimbsShown = 3;
+constexpr float EarlierFirstY = -34.0f;
+constexpr float EarlierSpacing = 5.0f;
 constexpr float PanelTop = 38.0f;
 constexpr float PanelAlpha = 0.65f;
 constexpr float SummitTitleY = 25.0f;
@@ -121,10 +125,28 @@ void Summit::frame(Game& game, float dt)
     lastState = game.state;
 }
 
+ClimbRecord Summit::bestKept(const Game& game) const
+{
+    return records.best(towerFingerprint(towerFiles(game)));
+}
+
+std::vector<ClimbEntry> Summit::climbsKept(const Game& game) const
+{
+    return records.climbs(towerFingerprint(towerFiles(game)));
+}
+
 void Summit::reachSummit(Game& game)
 {
     clock.stop();
-    result = records.offer(towerFingerprint(towerFiles(game)), clock.seconds(), clock.deaths());
+    const std::string tower = towerFingerprint(towerFiles(game));
+    result = records.offer(tower, clock.seconds(), clock.deaths());
+    // The climbs before this one, the latest first.
+    std::vector<ClimbEntry> kept = records.climbs(tower);
+    if (result.saved && !kept.empty())
+        kept.pop_back();
+    earlier.assign(kept.rbegin(), kept.rend());
+    if (earlier.size() > EarlierClimbsShown)
+        earlier.resize(EarlierClimbsShown);
     game.state = StateSummit;
     game.soundEvents.raise(SoundSummit);
 }
@@ -169,9 +191,10 @@ void Summit::drawOverlay(const Game& game) const
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glColor4f(0.0f, 0.0f, 0.0f, PanelAlpha);
+    const float bottom = PanelBottom - EarlierSpacing * static_cast<float>(earlier.size());
     glBegin(GL_QUADS);
-    glVertex2f(PanelLeft, PanelBottom);
-    glVertex2f(PanelRight, PanelBottom);
+    glVertex2f(PanelLeft, bottom);
+    glVertex2f(PanelRight, bottom);
     glVertex2f(PanelRight, PanelTop);
     glVertex2f(PanelLeft, PanelTop);
     glEnd();
@@ -190,4 +213,8 @@ void Summit::drawOverlay(const Game& game) const
     }
     glColor3f(1.0f, 1.0f, 1.0f);
     centredLine(SummitAgainY, "PRESS SPACE TO CLIMB AGAIN");
+    for (size_t i = 0; i < earlier.size(); ++i)
+        drawSmallText(SummitTextX, EarlierFirstY - EarlierSpacing * static_cast<float>(i), "EARLIER: %s %s (%s)",
+                      earlier[i].date.c_str(), formatClimbTime(earlier[i].seconds).c_str(),
+                      deathsText(earlier[i].deaths).c_str());
 }

@@ -4,6 +4,7 @@
 #include "climb/climb_timer.h"
 
 #include <cstdint>
+#include <vector>
 
 class Game;
 
@@ -33,6 +34,11 @@ public:
     // goal line of the help, the clock while climbing and the summit screen.
     void drawOverlay(const Game& game) const;
 
+    // The best climb kept for the tower as it is now (read from the records file).
+    ClimbRecord bestKept(const Game& game) const;
+    // The tower's finished climbs kept, the oldest first.
+    std::vector<ClimbEntry> climbsKept(const Game& game) const;
+
     bool counting() const { return climbing; }
     const ClimbTimer& timer() const { return clock; }
     const RecordOutcome& outcome() const { return result; }
@@ -52,6 +58,7 @@ private:
     float landingX = 0.0f;
     float landingZ = 0.0f;
     RecordOutcome result;      // of the last climb that reached the top
+    std::vector<ClimbEntry> earlier; // the climbs kept before it, the latest first (a few)
 };
 
 // The top level's floor number: the goal of the climb.

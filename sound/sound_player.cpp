@@ -54,7 +54,7 @@ void SoundPlayer::start(const std::string& folder)
     Mix_ReserveChannels(HumChannel + 1);
     loadSounds(folder);
     Mix_Volume(-1, volumeStep * MIX_MAX_VOLUME / VolumeSteps);
-    Mix_VolumeMusic(MusicVolume);
+    Mix_VolumeMusic(musicStep * MusicVolume / VolumeSteps);
     if (music != nullptr)
         Mix_PlayMusic(music, LoopForever);
     applyMute();
@@ -145,6 +145,15 @@ void SoundPlayer::showNotice(const std::string& text)
 }
 
 // Muting stops what plays at once: the stream falls silent within one mixer block.
+void SoundPlayer::applyVolumes()
+{
+    if (opened) {
+        Mix_Volume(-1, volumeStep * MIX_MAX_VOLUME / VolumeSteps);
+        Mix_VolumeMusic(musicStep * MusicVolume / VolumeSteps);
+    }
+    applyMute();
+}
+
 void SoundPlayer::applyMute()
 {
     if (!opened)

@@ -21,8 +21,9 @@ constexpr int HumChannel = 0;
 // Effects volume in steps of an eighth of the mixer's full volume ('-' and '=').
 constexpr int32_t VolumeSteps = 8;
 constexpr int32_t DefaultVolumeStep = 6;
-// The music stays under the effects (of the mixer's 128).
-constexpr int MusicVolume = 48;
+// The music stays under the effects (of the mixer's 128): its full step is this loud.
+constexpr int MusicVolume = 128;
+constexpr int32_t DefaultMusicStep = 3;
 // Seconds a sound notice stays on screen.
 constexpr float SoundNoticeSeconds = 2.0f;
 
@@ -57,9 +58,13 @@ public:
     // An effect at once, outside the frame's events.
     void play(SoundEffect effect);
 
+    // Sets the mixer's volumes to volumeStep and musicStep, and the mute to `muted`.
+    void applyVolumes();
+
     bool muted = false;                    // M: nothing plays
     bool musicMuted = false;               // Shift-M: the music is paused
     int32_t volumeStep = DefaultVolumeStep; // effects volume, 0 .. VolumeSteps
+    int32_t musicStep = DefaultMusicStep;   // music volume, 0 .. VolumeSteps
 
 private:
     void loadSounds(const std::string& folder);

@@ -1,6 +1,9 @@
 #include "app/shell_fixture.h"
 #include "climb/summit.h"
 
+#include "climb/summit.h"
+#include "menu/menu.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -24,19 +27,36 @@ protected:
 
 const int32_t PlayStates[] = {StatePlaying, StateDying, StateDead, StatePaused, StateGetReady};
 
-TEST_P(KeysInEveryPlayState, EscapeRequestsTheEndAndTheFrameStillRuns)
+// Escape opens the pause menu in every state of play (and resumes when it is open); the
+// menu's last line, "Quit the game", requests the end, and the frame still runs.
+TEST_P(KeysInEveryPlayState, EscapeOpensThePauseMenuWhoseLastLineQuits)
 {
     const int32_t before = game().state;
     h().press(SDLK_ESCAPE);
+    EXPECT_FALSE(game().quitRequested);
+    if (before == StatePaused) {
+        EXPECT_EQ(game().state, StatePlaying);
+        h().press(SDLK_ESCAPE);
+    }
+    EXPECT_EQ(game().state, StatePaused);
+    ASSERT_EQ(game().menu->page(), MenuPagePause);
+    h().frame();
+    h().press(SDLK_UP);
+    h().press(SDLK_RETURN);
     EXPECT_TRUE(game().quitRequested);
-    EXPECT_EQ(game().state, before);
     h().frame();
     EXPECT_TRUE(game().quitRequested);
 }
 
+// Ctrl-Alt-E is Ctrl-E: straight into the editor before the climb's clock runs, after a
+// question while it runs (a second Ctrl-E answers it).
 TEST_P(KeysInEveryPlayState, CtrlAltEEntersTheEditorAsCtrlEDoes)
 {
     h().press(SDLK_e, KMOD_LCTRL | KMOD_LALT);
+    if (game().summit->timer().running()) {
+        EXPECT_EQ(game().menu->page(), MenuPageLeaveClimb);
+        h().press(SDLK_e, KMOD_LCTRL | KMOD_LALT);
+    }
     EXPECT_EQ(game().state, StateEditor);
     h().frame();
     EXPECT_EQ(game().state, StateEditor);
@@ -94,6 +114,7 @@ TEST_P(KeysInEveryPlayState, F1SwitchesTheHelpPage)
     EXPECT_FALSE(game().showHelp);
 }
 
+// P opens the pause menu, and closes it.
 TEST_P(KeysInEveryPlayState, PPausesOnlyWhilePlayingAndResumesOnlyWhilePaused)
 {
     const int32_t before = game().state;
@@ -102,11 +123,13 @@ TEST_P(KeysInEveryPlayState, PPausesOnlyWhilePlayingAndResumesOnlyWhilePaused)
     EXPECT_EQ(game().state, expected);
 }
 
+// Space under the pause menu chooses its line (Resume), as the pad's A button does.
 TEST_P(KeysInEveryPlayState, SpaceRestartsOnlyAfterDeath)
 {
     const int32_t before = game().state;
     h().press(SDLK_SPACE);
-    EXPECT_EQ(game().state, before == StateDead ? StateGetReady : before);
+    const int32_t expected = before == StateDead ? StateGetReady : (before == StatePaused ? StatePlaying : before);
+    EXPECT_EQ(game().state, expected);
 }
 
 TEST_P(KeysInEveryPlayState, RGoesBackToTheSavePointOnlyDuringPlayOrTheFallBeforeIt)
@@ -193,25 +216,30 @@ TEST_F(GameKeysTest, EscapeInTheEditorOnlyLeavesIt)
 TEST_F(GameKeysTest, TwoPressesInOneBatchBothActInTheirOrder)
 {
     start(plainTower());
-    land();
     // Ctrl-E then Escape: into the editor and out again, no quit.
     h().press(SDLK_e, Ctrl);
     h().press(SDLK_ESCAPE);
     EXPECT_EQ(game().state, StateGetReady);
     EXPECT_FALSE(game().quitRequested);
-    h().frame();
+    land();
 
-    // Escape then Ctrl-E: the quit stays requested and the editor is entered.
-    h().press(SDLK_ESCAPE);
+    // In the timed climb: Ctrl-E asks, Ctrl-E answers; two editor steps of the same key add
+    // up; Escape leaves the editor again.
     h().press(SDLK_e, Ctrl);
-    EXPECT_TRUE(game().quitRequested);
-    EXPECT_EQ(game().state, StateEditor);
-    h().frame();
-
-    // Two editor steps of the same key add up.
+    h().press(SDLK_e, Ctrl);
     h().press(SDLK_INSERT);
     h().press(SDLK_INSERT);
     EXPECT_EQ(game().currentTile, 2);
+    h().press(SDLK_ESCAPE);
+    EXPECT_EQ(game().state, StateGetReady);
+    h().frame();
+
+    // Escape, Up, Return: the pause menu's last line quits.
+    h().press(SDLK_ESCAPE);
+    h().press(SDLK_UP);
+    h().press(SDLK_RETURN);
+    EXPECT_TRUE(game().quitRequested);
+    h().frame();
 }
 
 TEST_F(GameKeysTest, TwoPausePressesInOneBatchCancelOut)
@@ -319,7 +347,7 @@ TEST_F(GameKeysTest, EnteringTheEditorShowsMarkersInsteadOfEnemiesAndForgetsTheS
     game().editedLevel = 3;
     game().editorCamera->position = Vector3{-120.0f, 7.0f, 45.0f};
 
-    h().press(SDLK_e, Ctrl);
+    openEditor();
     EXPECT_EQ(game().state, StateEditor);
     EXPECT_TRUE(game().world->children.empty());
     const Map& enemyLevel = *game().world->level(EnemyLevel);

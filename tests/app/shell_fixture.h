@@ -6,6 +6,7 @@
 #include "characters/enemy.h"
 #include "characters/player.h"
 #include "editor/editor.h"
+#include "menu/menu.h"
 #include "scene/camera.h"
 #include "support/fixtures.h"
 #include "support/game_harness.h"
@@ -140,6 +141,15 @@ protected:
     Game& game() { return harness->game(); }
     GameHarness& h() { return *harness; }
 
+    // Ctrl-E; during a timed climb the game asks first ("the climb will end"), and a second
+    // Ctrl-E answers.
+    void openEditor()
+    {
+        h().press(SDLK_e, Ctrl);
+        if (game().menu->page() == MenuPageLeaveClimb)
+            h().press(SDLK_e, Ctrl);
+    }
+
     // Runs frames until the player first stands on the floor under the start position.
     void land()
     {
@@ -195,7 +205,7 @@ protected:
             fallToDeath();
             break;
         case StateEditor:
-            h().press(SDLK_e, Ctrl);
+            openEditor();
             h().frame();
             break;
         }

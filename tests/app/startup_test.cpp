@@ -2,6 +2,7 @@
 
 #include "app/frame_timer.h"
 #include "assets/resource_cache.h"
+#include "menu/menu.h"
 #include "scene/gl.h"
 #include "support/fixtures.h"
 #include "support/game_harness.h"
@@ -306,6 +307,8 @@ int runWithQueued(SDL_Event event)
     dl_iterate_phdr(pinLibrary, nullptr);
     Game game(PresetWindowedBasic);
     theGame = &game;
+    // On the title screen, as the programs open without --climb: Escape there quits.
+    game.menu->configure(game, true, "");
     SDL_PushEvent(&event);
     const int status = game.run();
     std::fprintf(stderr, "status=%d frames=%d\n", status, game.timer->fpsFrames);

@@ -126,10 +126,53 @@ TEST(ClimbRecords, AFasterClimbReplacesTheBestAndASlowerOneLeavesTheFileAlone)
         EXPECT_FLOAT_EQ(records.best(Tower).seconds, c.best);
         // The other tower's record stays whatever happens to this one's.
         EXPECT_FLOAT_EQ(records.best(OtherTower).seconds, 90.0f);
-        if (!c.newBest) {
-            EXPECT_EQ(read(dir.file("records.txt")), before);
-        }
+        // The best lines stay as they were unless this climb is the best; it joins the
+        // tower's climbs either way.
+        const std::string after = read(dir.file("records.txt"));
+        EXPECT_NE(after.find(recordLine(OtherTower, "90.000", 1)), std::string::npos) << after;
+        EXPECT_EQ(after.find(recordLine(Tower, "170.000", 2)) != std::string::npos, !c.newBest) << after;
+        const std::vector<ClimbEntry> climbs = records.climbs(Tower);
+        ASSERT_EQ(climbs.size(), 1u);
+        EXPECT_FLOAT_EQ(climbs[0].seconds, c.seconds);
     }
+}
+
+// Every finished climb is kept with its date, time and deaths, the last KeptClimbs of each
+// tower; a file of the earlier one-line form is read as it is and grows the climbs.
+TEST(ClimbRecords, TheLastClimbsOfEachTowerAreKeptWithTheirDates)
+{
+    Folder dir;
+    write(dir.file("records.txt"), recordLine(Tower, "170.000", 2));
+    ClimbRecords records(dir.file("records.txt"));
+    const int total = static_cast<int>(KeptClimbs) + 5;
+    for (int i = 0; i < total; ++i) {
+        const std::string date = "2026-12-" + std::to_string(10 + i / 10) + "T10:0" + std::to_string(i % 10);
+        records.offer(i % 2 == 0 ? Tower : OtherTower, 200.0f + static_cast<float>(i), i, date);
+    }
+    const std::vector<ClimbEntry> mine = records.climbs(Tower);
+    const std::vector<ClimbEntry> other = records.climbs(OtherTower);
+    ASSERT_EQ(mine.size(), 13u);
+    ASSERT_EQ(other.size(), 12u);
+    EXPECT_EQ(mine.front().date, "2026-12-10T10:00");
+    EXPECT_EQ(mine.back().date, "2026-12-12T10:04");
+    EXPECT_FLOAT_EQ(mine.back().seconds, 224.0f);
+    EXPECT_EQ(mine.back().deaths, 24);
+    EXPECT_FLOAT_EQ(records.best(Tower).seconds, 170.0f) << "a slower climb replaced the best";
+
+    // Past KeptClimbs the oldest go.
+    for (int i = 0; i < total; ++i)
+        records.offer(Tower, 300.0f + static_cast<float>(i), 0, "2027-01-01T00:00");
+    const std::vector<ClimbEntry> last = records.climbs(Tower);
+    ASSERT_EQ(last.size(), KeptClimbs);
+    EXPECT_FLOAT_EQ(last.front().seconds, 305.0f);
+    EXPECT_FLOAT_EQ(last.back().seconds, 324.0f);
+    EXPECT_EQ(records.climbs(OtherTower).size(), 12u);
+
+    // A date the file cannot hold as one word makes the line damaged, not the game.
+    write(dir.file("records.txt"), "climb " + Tower + " 2026-12-10 10:00 200.000 1\n");
+    ErrorLines errors;
+    EXPECT_TRUE(records.climbs(Tower).empty());
+    EXPECT_NE(errors.lines().find("line 1 is not a climb record"), std::string::npos) << errors.lines();
 }
 
 TEST(ClimbRecords, ADamagedFileIsNamedAndReadAsHoldingNothing)
@@ -178,7 +221,7 @@ TEST(ClimbRecordsAsUser, DISABLED_AReadOnlyFileKeepsNothing)
     }
     EXPECT_TRUE(outcome.newBest);
     EXPECT_FALSE(outcome.saved);
-    EXPECT_NE(said.find(std::string(file) + ": the best time is not kept"), std::string::npos) << said;
+    EXPECT_NE(said.find(std::string(file) + ": the climb is not kept"), std::string::npos) << said;
     EXPECT_FLOAT_EQ(records.best(Tower).seconds, 170.0f);
 }
 

@@ -167,6 +167,8 @@ TEST_F(Climb, TheTopStopsTheClockShowsTheSummitAndKeepsTheBest)
 TEST_F(Climb, AGameFromTheEditorsCursorIsNoClimb)
 {
     ASSERT_TRUE(updateUntil(StatePlaying));
+    // The climb is timed: Ctrl-E asks first, Ctrl-E again opens the editor.
+    harness->press(SDLK_e, KMOD_LCTRL);
     harness->press(SDLK_e, KMOD_LCTRL);
     ASSERT_EQ(game().state, StateEditor);
     game().editedLevel = top();

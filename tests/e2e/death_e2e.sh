@@ -27,7 +27,7 @@ no_text "$ready" -30 -20 320 "$RED" || fail "PRESS SPACE TO START AGAIN still dr
 step "the new life ends the same way"
 wait_for 90 "YOU'RE DEAD! again" shows_dead
 
-press Escape
+quit_from_play
 expect_exit_status 0 "Escape while dead"
 expect_no_sanitizer_report
 pass

@@ -47,7 +47,7 @@ sleep 0.5
 [ "$(cursor_pixels)" = 0 ] || fail "the mouse cursor is visible over the game window outside the editor"
 
 step "Ctrl-E opens the editor"
-press ctrl+e
+open_editor
 wait_for 20 "the editor overlay" shows_editor
 [ "$(line_number "$LAST_SHOT" -100 90 300 "$WHITE")" = 0 ] ||
     fail "the overlay does not read 'Editing level 0' ($LAST_SHOT)"
@@ -110,7 +110,7 @@ step "enter the editor again and save: the unsaved edit is gone"
 # it must stay so.
 tr '\n' ' ' < "$WORK/first-save/level003.map" > "$data/level003.map"
 cp "$data/level003.map" "$WORK/one-line-level003.map"
-press ctrl+e
+open_editor
 wait_for 20 "the editor overlay" shows_editor
 point_at 5 6
 click 3
@@ -125,11 +125,11 @@ for f in "$WORK/first-save"/level*.map; do
         fail "$(basename "$f") differs from the first save: the edit left without Ctrl-S survived ($(diff "$f" "$data/$(basename "$f")" | head -5))"
 done
 
-step "Escape leaves the editor, Escape again quits"
+step "Escape leaves the editor, the pause menu quits"
 press Escape
 wait_for 20 "the game without the editor overlay" shows_no_editor
 game_running || fail "Escape in the editor ended the program"
-press Escape
+quit_from_play
 expect_exit_status 0 "Escape while playing"
 expect_no_sanitizer_report
 pass

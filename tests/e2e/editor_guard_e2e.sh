@@ -26,7 +26,7 @@ start_game "$(program vertigon-windowed)" "$run"
 wait_for 60 "the first frame (status line 'Floor: 7')" floor_is 7
 
 step "paint tile 1 on cell (7, 4); Escape warns and the editor stays"
-press ctrl+e
+open_editor
 wait_for 20 "the editor overlay" shows_editor
 press Insert
 wait_for 20 "'Current tile 1'" current_tile_is 1
@@ -50,7 +50,7 @@ wait_for 20 "the game without the editor overlay" shows_no_editor
 [ ! -e "$data/recovery" ] || fail "a recovery copy was written although every edit was saved"
 
 step "paint tile 2 on cell (5, 6); Escape, Escape leaves and keeps the edit in the recovery folder"
-press ctrl+e
+open_editor
 wait_for 20 "the editor overlay" shows_editor
 press Insert
 wait_for 20 "'Current tile 2'" current_tile_is 2
@@ -79,8 +79,8 @@ cmp -s "$data/level000.map" "$WORK/saved-level000.map" || fail "leaving without 
 grep -q "unsaved edits kept in data/recovery/level000.map\." "$GAME_RUN/stderr.txt" ||
     fail "standard error does not say where the unsaved edits are"
 
-step "Escape quits"
-press Escape
+step "the pause menu quits"
+quit_from_play
 expect_exit_status 0 "Escape while playing"
 expect_no_sanitizer_report
 pass

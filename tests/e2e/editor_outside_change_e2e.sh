@@ -48,12 +48,12 @@ grep -q "data/level000.map: unsaved edits kept in data/recovery/level000.map\." 
     fail "standard error does not say where the edits went"
 ls "$data/recovery" | grep -q level003 && fail "a recovery copy of level 3, which was never painted"
 
-step "Escape twice leaves, Escape quits; the outside change is still there"
+step "Escape twice leaves, the pause menu quits; the outside change is still there"
 press Escape
 sleep 0.5
 press Escape
 wait_for 20 "the game without the editor overlay" shows_no_editor
-press Escape
+quit_from_play
 expect_exit_status 0 "Escape while playing"
 cmp -s "$data/level000.map" "$WORK/outside-level000.map" || fail "leaving the editor changed level000.map"
 expect_no_sanitizer_report

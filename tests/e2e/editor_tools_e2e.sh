@@ -53,7 +53,7 @@ start_game "$(program vertigon-windowed)" "$run"
 wait_for 60 "the first frame" has_status
 
 step "Ctrl-E, Ctrl-N: a new level 1 above level 0"
-press ctrl+e
+open_editor
 wait_for 20 "the editor overlay" shows_editor
 press ctrl+n
 wait_for 20 "'Editing level 1'" editing_level 1
@@ -85,12 +85,12 @@ shot saved > /dev/null
 step "restart: the game reads both levels"
 press Escape
 wait_for 20 "the game without the editor overlay" shows_no_editor
-press Escape
+quit_from_play
 expect_exit_status 0 "Escape while playing"
 expect_no_sanitizer_report
 start_game "$(program vertigon-windowed)" "$run"
 wait_for 60 "the first frame" has_status
-press ctrl+e
+open_editor
 wait_for 20 "the editor overlay" shows_editor
 press Page_Up
 wait_for 20 "'Editing level 1' after the restart" editing_level 1
@@ -113,7 +113,7 @@ cmp -s "$data/level000.map" <(fixture_level /dev/stdout 11 11 frame) ||
     fail "level000.map changed"
 press Escape
 wait_for 20 "the game without the editor overlay" shows_no_editor
-press Escape
+quit_from_play
 expect_exit_status 0 "Escape while playing"
 
 step "F7 on a tower with a booster under a hole: a red marker on the booster's cell"
@@ -137,7 +137,7 @@ LEVEL_W=11
 LEVEL_D=11
 start_game "$(program vertigon-windowed)" "$run2"
 wait_for 60 "the first frame" has_status
-press ctrl+e
+open_editor
 wait_for 20 "the editor overlay" shows_editor
 mouse_to 10 700
 press F7
@@ -157,7 +157,7 @@ marker_off_booster() {
 marker_off_booster "$marker_shot" || fail "a red marker on cell (1, 9), where the check finds nothing"
 press Escape
 wait_for 20 "the game without the editor overlay" shows_no_editor
-press Escape
+quit_from_play
 expect_exit_status 0 "Escape while playing"
 expect_no_sanitizer_report
 pass

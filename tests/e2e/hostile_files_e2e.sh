@@ -4,7 +4,7 @@
 # program is a link to /dev/zero, the windowed game with lighting programs shows a lit scene
 # within seconds (lit by the fixed-function lights, as the programs cannot be used), names
 # each of the three files once on standard error with the reason, stays under 300 MB of
-# resident memory and quits with status 0 on Escape.
+# resident memory and quits with status 0 from the pause menu.
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 
@@ -49,7 +49,7 @@ peak=$(awk '/^VmHWM:/ { print $2 }' "/proc/$pid/status")
 log "peak resident memory ${peak} kB"
 [ "$peak" -lt "$MAX_RESIDENT_KB" ] || fail "the game took ${peak} kB of memory, more than $MAX_RESIDENT_KB kB"
 
-press Escape
+quit_from_play
 expect_exit_status 0 "Escape while playing"
 expect_no_sanitizer_report
 expect_one_line level003.map "cannot read level file (is a named pipe); level left empty"

@@ -23,6 +23,8 @@ E2E_PASSED=0
 declare -a STARTED_GROUPS=()
 # A command and its arguments put before the game, e.g. to run it as another user.
 declare -a GAME_AS=()
+# The options every started game gets: --climb starts the climb without the title screen.
+declare -a GAME_ARGS=(--climb)
 
 # Window and overlay geometry of the windowed presets.
 WIN_W=1024
@@ -307,7 +309,7 @@ game_environment() {
 # a time bound, in its own process group that the exit trap ends. Sets GAME_PID.
 launch_game() {
     GAME_STATUS=""
-    (cd "$GAME_RUN" && exec timeout -k 5 "$2" ${GAME_AS[@]+"${GAME_AS[@]}"} env "$3" "$1" > stdout.txt 2> stderr.txt) &
+    (cd "$GAME_RUN" && exec timeout -k 5 "$2" ${GAME_AS[@]+"${GAME_AS[@]}"} env "$3" "$1" ${GAME_ARGS[@]+"${GAME_ARGS[@]}"} > stdout.txt 2> stderr.txt) &
     GAME_PID=$!
     STARTED_GROUPS+=("$GAME_PID")
     log "started $(basename "$1") (pid $GAME_PID) in $GAME_RUN"
@@ -672,10 +674,32 @@ tile_at() {
 
 # paint_first_tile X Z: opens the editor from play and paints tile 1 on cell (X, Z) of level 0.
 paint_first_tile() {
-    press ctrl+e
-    wait_for 20 "the editor overlay" shows_editor
+    open_editor
     press Insert
     wait_for 20 "'Current tile 1'" current_tile_is 1
     point_at "$1" "$2"
     click 1
+}
+
+# ---------------------------------------------------------------------------------------------
+# The game's menus: the title screen, the pause menu and the question before the editor.
+
+# quit_from_play: Escape opens the pause menu; Up wraps to its last line, "Quit the game".
+quit_from_play() {
+    press Escape Up Return
+}
+
+# "THE CLIMB WILL END", centred above the middle: Ctrl-E during a timed climb asks first.
+shows_leave_climb() { has_text "$1" -18 40 240 "$WHITE"; }
+editor_or_question() { shows_editor "$1" || shows_leave_climb "$1"; }
+
+# open_editor: Ctrl-E; when the climb's clock runs the game asks first, and Ctrl-E again
+# answers. Waits for the editor overlay.
+open_editor() {
+    press ctrl+e
+    wait_for 20 "the editor, or the question before it" editor_or_question
+    if shows_leave_climb "$LAST_SHOT"; then
+        press ctrl+e
+    fi
+    wait_for 20 "the editor overlay" shows_editor
 }

@@ -20,7 +20,7 @@ expect_no_program_errors() {
 }
 
 # picture PRESET RUNDIR SETTLE: runs a preset, photographs the scene once the player stands on
-# its floor, quits with Escape; the picture's path is in PICTURE.
+# its floor, quits from the pause menu; the picture's path is in PICTURE.
 PICTURE=""
 picture() {
     start_game "$(program "$1")" "$2"
@@ -33,8 +33,8 @@ picture() {
         LAST_SHOT=$(shot "$1") || exit 1
     fi
     PICTURE=$LAST_SHOT
-    press Escape
-    expect_exit_status 0 "Escape while playing ($1)"
+    quit_from_play
+    expect_exit_status 0 "Quit the game while playing ($1)"
     expect_no_sanitizer_report
 }
 

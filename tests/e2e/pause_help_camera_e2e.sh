@@ -53,7 +53,7 @@ changed=$(changed_pixels "$before" "$back")
 log "$changed pixels differ from the first view after C again"
 [ "$changed" -lt 5000 ] || fail "C again did not bring back the first view: $changed pixels differ ($before, $back)"
 
-press Escape
+quit_from_play
 expect_exit_status 0 "Escape while playing"
 expect_no_sanitizer_report
 pass

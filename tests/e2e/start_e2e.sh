@@ -47,8 +47,8 @@ sleep 2
 wait_for 20 "still playing, with the help page" shows_help
 floor_is "$landed" "$LAST_SHOT" || fail "the player did not stay on floor $landed: '$(status_line "$LAST_SHOT")' ($LAST_SHOT)"
 
-step "Escape quits"
-press Escape
+step "the pause menu quits"
+quit_from_play
 expect_exit_status 0 "Escape while playing"
 expect_no_sanitizer_report
 pass

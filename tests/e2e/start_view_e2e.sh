@@ -71,7 +71,7 @@ middle=$((WIN_W / 2))
 [ "$bleft" -lt "$pright" ] && [ "$bright" -gt "$pleft" ] ||
     fail "the booster is not straight ahead of the player (x $bleft-$bright, $view)"
 
-press Escape
-expect_exit_status 0 "Escape while playing"
+quit_from_play
+expect_exit_status 0 "Quit the game while playing"
 expect_no_sanitizer_report
 pass

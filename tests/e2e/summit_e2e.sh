@@ -43,7 +43,7 @@ shows_goal "$(shot "standing")" || fail "the goal left while the player stood st
 wait_for 60 "the climb's clock at the top-right" shows_clock
 
 step "Ctrl-E, Page Down to the top level, F5 over a floor cell of it"
-press ctrl+e
+open_editor
 wait_for 60 "the editor overlay" shows_editor
 press Next
 wait_for 60 "'Editing level 23'" editing_level_is 23
@@ -56,8 +56,8 @@ floor_is 23 "$shot" || fail "the player is not on floor 23 ($shot)"
 shows_no_summit "$shot" || fail "F5 onto the top floor showed the summit screen ($shot)"
 shows_clock "$shot" && fail "a game played from the editor shows the climb's clock ($shot)"
 [ -e "$WORK/shipped/data/records.txt" ] && fail "a game played from the editor wrote a record"
-press Escape
-expect_exit_status 0 "Escape while playing"
+quit_from_play
+expect_exit_status 0 "Quit the game while playing"
 expect_no_sanitizer_report
 
 step "a small tower: land, walk up onto the boosters, jump to the top"
@@ -83,7 +83,7 @@ press space
 wait_for 60 "the player standing on floor 7 again" landed_on 7
 # "CLIMB TO FLOOR 8 - ...", a character shorter than the shipped tower's goal.
 has_text "$LAST_SHOT" -30 -10 500 "$WHITE" || fail "no goal at the start of the new climb ($LAST_SHOT)"
-press Escape
-expect_exit_status 0 "Escape while playing"
+quit_from_play
+expect_exit_status 0 "Quit the game while playing"
 expect_no_sanitizer_report
 pass

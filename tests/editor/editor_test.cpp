@@ -796,7 +796,9 @@ TEST_F(EditorUndo, AnUndoneSaveIsAnUnsavedEditAndTheHistoryEndsWithAReload)
     EXPECT_EQ(game().editor->notice.text(), UnsavedWarning);
     h().press(SDLK_y, Ctrl);
     h().press(SDLK_ESCAPE);
-    h().press(SDLK_ESCAPE);
+    // Past the warning, should it show; a second Escape in play would open the pause menu.
+    if (game().state == StateEditor)
+        h().press(SDLK_ESCAPE);
     ASSERT_EQ(game().state, StateGetReady);
 
     reach(StateEditor);

@@ -4,6 +4,7 @@
 #include "app/shell_fixture.h"
 
 #include "input/gamepad.h"
+#include "menu/menu.h"
 
 using namespace shell_test;
 
@@ -144,6 +145,31 @@ TEST_F(GamepadTest, ButtonsPressTheirKeysOnceEachPress)
     send(buttonEvent(3, true));
     EXPECT_EQ(game().state, StateGetReady);
     EXPECT_TRUE(game().gamepad->holdsNothing());
+}
+
+// The d-pad and the stick move through the pause menu, one line per push; A chooses.
+TEST_F(GamepadTest, ThePadWorksThePauseMenu)
+{
+    land();
+    send(buttonEvent(7, true));
+    send(buttonEvent(7, false));
+    ASSERT_EQ(game().menu->page(), MenuPagePause);
+    for (int i = 0; i < 6; ++i) {
+        send(hatEvent(SDL_HAT_UP));
+        h().frames(2);
+        send(hatEvent(SDL_HAT_CENTERED));
+        h().frame();
+    }
+    EXPECT_EQ(game().menu->selectedItem(), MenuItemSavePoint) << "six pushes up from Resume, wrapping";
+    send(axisEvent(StickAxisY, 32767));
+    h().frames(3);
+    send(axisEvent(StickAxisY, 0));
+    h().frame();
+    EXPECT_EQ(game().menu->selectedItem(), MenuItemRestart);
+    send(buttonEvent(0, true));
+    send(buttonEvent(0, false));
+    EXPECT_EQ(game().state, StateGetReady);
+    EXPECT_EQ(game().menu->page(), MenuPageNone);
 }
 
 TEST_F(GamepadTest, ThePadDoesNothingInTheEditor)

@@ -79,7 +79,7 @@ while IFS='|' read -r options status stream; do
     if [ "$stream" = stderr ]; then
         usage="$WORK/usage.err" other="$WORK/usage.out"
     fi
-    for choice in --windowed --wide --basic --reset-tower --help; do
+    for choice in --windowed --wide --basic --climb --reset-tower --help; do
         grep -q -- "$choice" "$usage" || fail "'vertigon $options': the usage on $stream does not name $choice"
     done
     [ "$stream" = stdout ] && [ -s "$other" ] && fail "'vertigon $options' writes to standard error: $(cat "$other")"
@@ -97,8 +97,10 @@ done <<'EOF'
 EOF
 
 step "the first start copies the shipped tower and starts the game in the copy"
-start_launcher "$launcher" "$WORK/run-first" --windowed
+start_launcher "$launcher" "$WORK/run-first" --windowed --climb
 expect_program "$programs" vertigon-windowed "$player"
+child=$(pgrep -P "$GAME_PID" | head -n 1)
+tr '\0' '\n' < "/proc/$child/cmdline" | grep -qxF -- --climb || fail "the launcher did not hand --climb on to the game"
 same_tower "$shipped" "$tower" || fail "the player's tower is not a copy of the shipped one ($WORK/tower-diff.txt)"
 play_and_quit
 
@@ -129,7 +131,7 @@ for offset in 0 1 2; do
     mkdir "$player/$name" && echo "$name" > "$player/$name/mark.txt" || fail "cannot make $player/$name"
     taken+=("$name")
 done
-start_launcher "$launcher" "$WORK/run-reset" --reset-tower --windowed
+start_launcher "$launcher" "$WORK/run-reset" --reset-tower --windowed --climb
 expect_program "$programs" vertigon-windowed "$player"
 same_tower "$shipped" "$tower" || fail "after --reset-tower the tower is not the shipped one ($WORK/tower-diff.txt)"
 for name in "${taken[@]}"; do

@@ -67,12 +67,13 @@ expect_program() {
     fail "the launcher did not become $want within 30 s (its child runs '${exe:-nothing}')"
 }
 
-# play_and_quit: the started game's window opens; Escape quits it with status 0.
+# play_and_quit: the started game's window opens (the climb, through --climb); Escape opens
+# the pause menu and its last line, "Quit the game", quits it with status 0.
 play_and_quit() {
     find_window || fail "the game could not open its window on $DISPLAY"
     focus_game
-    press Escape
-    expect_exit_status 0 "Escape in the game started by the launcher"
+    press Escape Up Return
+    expect_exit_status 0 "Quit the game in the game started by the launcher"
     expect_no_sanitizer_report
 }
 

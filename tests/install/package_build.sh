@@ -104,7 +104,7 @@ done
 dpkg-deb -I "$deb" > "$notes/info.txt"
 grep -qE '^  +.*Ctrl-E opens' "$notes/info.txt" || fail "the package has no long description (see $notes/info.txt)"
 depends=$(field Depends)
-for library in 'libsdl1\.2' 'libsdl-mixer1\.2' 'libglew' 'libdevil' 'libglu1' 'libglut|freeglut'; do
+for library in 'libsdl1\.2' 'libsdl-mixer1\.2' 'libglew' 'libdevil' 'libglu1' 'libglut|freeglut' 'libinih'; do
     [[ "$depends" =~ (^|[ ,|])($library) ]] || fail "the dependencies do not name /$library/: $depends"
 done
 

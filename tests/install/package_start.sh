@@ -26,7 +26,7 @@ shipped="$unpacked/usr/share/games/vertigon/data"
 
 step "the unpacked launcher starts the windowed game in the player's copy"
 player_home "$WORK/home" "$WORK/xdg"
-start_launcher "$launcher" "$WORK/run" --windowed
+start_launcher "$launcher" "$WORK/run" --windowed --climb
 expect_program "$unpacked/usr/libexec/vertigon" vertigon-windowed "$XDG_DATA_HOME/vertigon"
 same_tower "$shipped" "$XDG_DATA_HOME/vertigon/data" ||
     fail "the player's tower is not a copy of the unpacked one ($WORK/tower-diff.txt)"

@@ -13,7 +13,9 @@ constexpr int StartAttempts = 3;
 constexpr Uint32 RetryPauseMs = 200;
 }
 
-GameHarness::GameHarness(Preset preset, int32_t windowWidth)
+GameHarness::GameHarness(Preset preset, int32_t windowWidth) : GameHarness(preset, {}, windowWidth) {}
+
+GameHarness::GameHarness(Preset preset, const std::function<void(Game&)>& beforeInit, int32_t windowWidth)
 {
     // The mixer runs, silently, unless a test chooses another driver: tests neither need a
     // sound card nor depend on whether the machine has one.
@@ -26,6 +28,8 @@ GameHarness::GameHarness(Preset preset, int32_t windowWidth)
         if (windowWidth > 0)
             gamePtr->windowWidth = windowWidth;
         theGame = gamePtr.get();
+        if (beforeInit)
+            beforeInit(*gamePtr);
         startedOk = gamePtr->init();
         if (!startedOk && gamePtr->world && gamePtr->world->levelCount() < 1)
             break; // no levels: trying again would not help

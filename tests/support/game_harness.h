@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace testing_support {
@@ -18,6 +19,9 @@ public:
 
     // A window of the preset's width, or of `windowWidth` pixels when it is given.
     explicit GameHarness(Preset preset = PresetWindowedBasic, int32_t windowWidth = 0);
+    // beforeInit runs on the new Game before Game::init, as main's options do (the title
+    // screen, the settings file); without it the game starts in the climb.
+    GameHarness(Preset preset, const std::function<void(Game&)>& beforeInit, int32_t windowWidth = 0);
     ~GameHarness();
 
     Game& game() { return *gamePtr; }

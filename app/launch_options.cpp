@@ -1,0 +1,30 @@
+#include "app/launch_options.h"
+
+#include <cstring>
+
+LaunchOptions parseLaunchOptions(int argc, const char* const* argv)
+{
+    LaunchOptions options;
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (std::strcmp(arg, "--climb") == 0)
+            options.climb = true;
+        else if (std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0)
+            options.help = true;
+        else {
+            options.error = std::string("unknown option '") + arg + "'";
+            break;
+        }
+    }
+    return options;
+}
+
+std::string launchUsage(const std::string& program)
+{
+    return "Usage: " + program + " [--climb]\n"
+           "Climb the tower of levels in data/ of the working folder. The game opens on its\n"
+           "title screen; its options are kept in ${XDG_CONFIG_HOME:-~/.config}/vertigon/settings.ini.\n"
+           "\n"
+           "  --climb     start the climb at once, without the title screen\n"
+           "  -h, --help  show this help and exit\n";
+}

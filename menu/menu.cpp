@@ -1,0 +1,613 @@
+#include "menu/menu.h"
+
+#include "app/game.h"
+#include "climb/climb_timer.h"
+#include "climb/summit.h"
+#include "input/gamepad.h"
+#include "scene/gl.h"
+#include "scene/key_state.h"
+#include "scene/text.h"
+#include "sound/sound_player.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+// The darkened panel behind a page, in overlay units (-100 .. 100).
+constexpr float PanelLeft = -50.0f;
+constexpr float PanelRight = 50.0f;
+constexpr float PanelAlpha = 0.7f;
+constexpr float PanelMargin = 8.0f;
+// Lines of a page: left edge and spacing; a line's glyphs rise about 5 units above its base.
+constexpr float LineX = -30.0f;
+constexpr float LineSpacing = 7.0f;
+constexpr float GlyphRise = 5.0f;
+// The title screen's heading, tower and best time, then its lines.
+constexpr float TitleY = 60.0f;
+constexpr float TowerY = 48.0f;
+constexpr float BestY = 40.0f;
+constexpr float LastClimbY = 33.0f;
+constexpr float TitleFirstLineY = 26.0f;
+// The pause menu keeps the heading of the pause ("GAME PAUSED" left of the centre), its
+// lines below it.
+constexpr float PauseHeadingX = -20.0f;
+constexpr float PauseHeadingY = 0.0f;
+constexpr float PauseFirstLineY = -10.0f;
+// Other pages: a heading, then the lines.
+constexpr float PageHeadingY = 40.0f;
+constexpr float PageFirstLineY = 28.0f;
+// The help page's lines start further left: they are long.
+constexpr float HelpX = -80.0f;
+constexpr float HelpFirstY = 60.0f;
+constexpr float HelpSpacing = 6.0f;
+// The notice line under a page.
+constexpr float NoticeGap = 4.0f;
+constexpr float SelectedRed = 1.0f;
+constexpr float SelectedGreen = 0.85f;
+constexpr float SelectedBlue = 0.2f;
+// Pad directions, in padHeld's order.
+const SDLKey PadDirections[] = {SDLK_UP, SDLK_DOWN, SDLK_LEFT, SDLK_RIGHT};
+constexpr int32_t PadDirectionCount = 4;
+constexpr float OverlayHalf = 100.0f;
+// Each step of the camera distance moves the camera this share of its usual distance.
+constexpr float CameraDistanceStepScale = 0.2f;
+// The pointer's line before any motion on a page is unknown: the first motion only learns it.
+constexpr int32_t HoverUnknown = -2;
+
+const char* const HelpLines[] = {
+    "Arrows or W,A,S,D: move (Options > Keys rebinds them)",
+    "SPACE: jump  C: camera  END: view from behind",
+    "ESC or P: this menu  F1: keys in play  M, SHIFT-M, -, =: sound",
+    "CTRL-E: the level editor (a timed climb asks first)",
+    "Pad: stick or d-pad move, A jump, B camera, START menu",
+    "ICE: you keep sliding and cannot steer",
+    "CONVEYORS: carry you their way whatever you steer",
+    "MAGNET: half speed and no jumping while on it",
+    "BOOSTER: SPACE on it takes you up to the next level",
+    "SAVE POINT: walk over it; your next life starts there",
+    "ENEMIES: faster than you; their touch flings you off",
+};
+
+bool isConfirm(int32_t key)
+{
+    return key == SDLK_RETURN || key == SDLK_KP_ENTER || key == SDLK_SPACE;
+}
+
+void drawPanel(float top, float bottom)
+{
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glColor4f(0.0f, 0.0f, 0.0f, PanelAlpha);
+    glBegin(GL_QUADS);
+    glVertex2f(PanelLeft, bottom);
+    glVertex2f(PanelRight, bottom);
+    glVertex2f(PanelRight, top);
+    glVertex2f(PanelLeft, top);
+    glEnd();
+    glDisable(GL_BLEND);
+}
+
+void centredLine(float y, const std::string& text)
+{
+    drawText(-static_cast<float>(text.size()), y, "%s", text.c_str());
+}
+
+std::string onOff(bool on)
+{
+    return on ? "ON" : "OFF";
+}
+
+std::string steps(int32_t value, int32_t count)
+{
+    return std::to_string(value) + "/" + std::to_string(count);
+}
+
+std::string deathsText(int32_t deaths)
+{
+    return std::to_string(deaths) + (deaths == 1 ? " DEATH" : " DEATHS");
+}
+}
+
+std::string towerNameOfFolder(const std::string& folder)
+{
+    const std::filesystem::path path(folder);
+    std::string name = path.filename().string();
+    if (name.empty())
+        name = path.parent_path().filename().string();
+    return name.empty() ? "TOWER" : name;
+}
+
+void Menu::configure(Game& game, bool openTitle, const std::string& file)
+{
+    titleFirst = openTitle;
+    settingsFile = file;
+    SettingsRead read = readSettings(settingsFile);
+    for (const std::string& line : read.problems)
+        std::fprintf(stderr, "%s\n", line.c_str());
+    settings = read.settings;
+    if (settings.fullscreenKept)
+        game.fullscreen = settings.fullscreen;
+}
+
+void Menu::started(Game& game)
+{
+    game.sound->volumeStep = settings.effectsVolume;
+    game.sound->musicStep = settings.musicVolume;
+    game.sound->muted = settings.muted;
+    game.sound->applyVolumes();
+    std::error_code ignored;
+    towerName = towerNameOfFolder(std::filesystem::current_path(ignored).string());
+    if (titleFirst)
+        openTitle(game);
+}
+
+Vector3 Menu::cameraOffset() const
+{
+    const float scale = 1.0f + CameraDistanceStepScale * static_cast<float>(settings.cameraDistance - DefaultCameraDistance);
+    return Vector3{DefaultCameraOffset.x * scale, DefaultCameraOffset.y * scale, DefaultCameraOffset.z * scale};
+}
+
+void Menu::openPage(MenuPage page)
+{
+    current = page;
+    selected = 0;
+    bindingKey = false;
+    notice.clear();
+    hoveredLine = HoverUnknown;
+}
+
+void Menu::openTitle(Game& game)
+{
+    game.state = StateTitle;
+    openPage(MenuPageTitle);
+    returnPage = MenuPageTitle;
+    const ClimbRecord best = game.summit->bestKept(game);
+    bestLine = best.present ? "BEST: " + formatClimbTime(best.seconds) + " (" + deathsText(best.deaths) + ")"
+                            : "NO CLIMB KEPT YET";
+    const std::vector<ClimbEntry> climbs = game.summit->climbsKept(game);
+    lastLine = climbs.empty() ? "" : "LAST: " + formatClimbTime(climbs.back().seconds) + " (" +
+                                         deathsText(climbs.back().deaths) + ") " + climbs.back().date + ", " +
+                                         std::to_string(climbs.size()) + " KEPT";
+    SDL_ShowCursor(SDL_ENABLE);
+}
+
+void Menu::openPause(Game& game)
+{
+    resumeState = game.state;
+    game.state = StatePaused;
+    openPage(MenuPagePause);
+    returnPage = MenuPagePause;
+    SDL_ShowCursor(SDL_ENABLE);
+}
+
+void Menu::closeToPlay(Game& game)
+{
+    current = MenuPageNone;
+    bindingKey = false;
+    SDL_ShowCursor(SDL_DISABLE);
+    (void)game;
+}
+
+std::vector<MenuItem> Menu::items() const
+{
+    switch (current) {
+    case MenuPageTitle:
+        return {MenuItemClimb, MenuItemPractise, MenuItemTowers, MenuItemEditor,
+                MenuItemOptions, MenuItemHelp, MenuItemQuit};
+    case MenuPagePause:
+        return {MenuItemResume, MenuItemSavePoint, MenuItemRestart, MenuItemOptions,
+                MenuItemHelp, MenuItemQuitToTitle, MenuItemQuitGame};
+    case MenuPageOptions:
+        return {MenuItemEffectsVolume, MenuItemMusicVolume, MenuItemMute, MenuItemFullscreen,
+                MenuItemCamera, MenuItemKeys, MenuItemBack};
+    case MenuPageKeys: {
+        std::vector<MenuItem> lines;
+        for (int32_t a = 0; a < KeyActionCount; ++a)
+            lines.push_back(static_cast<MenuItem>(MenuItemBindFirst + a));
+        lines.push_back(MenuItemBack);
+        return lines;
+    }
+    case MenuPageHelp:
+        return {MenuItemBack};
+    case MenuPageLeaveClimb:
+        return {MenuItemKeepClimbing, MenuItemOpenEditor};
+    case MenuPageNone:
+    default:
+        return {};
+    }
+}
+
+MenuItem Menu::selectedItem() const
+{
+    const std::vector<MenuItem> lines = items();
+    return lines.empty() ? MenuItemBack : lines[static_cast<size_t>(selected)];
+}
+
+bool Menu::select(MenuItem item)
+{
+    const std::vector<MenuItem> lines = items();
+    const auto found = std::find(lines.begin(), lines.end(), item);
+    if (found == lines.end())
+        return false;
+    selected = static_cast<int32_t>(found - lines.begin());
+    return true;
+}
+
+std::string Menu::lineText(const Game& game, int32_t index) const
+{
+    const std::vector<MenuItem> lines = items();
+    if (index < 0 || index >= static_cast<int32_t>(lines.size()))
+        return "";
+    const MenuItem item = lines[static_cast<size_t>(index)];
+    if (item >= MenuItemBindFirst) {
+        const auto action = static_cast<KeyAction>(item - MenuItemBindFirst);
+        std::string name = KeyBindings::actionName(action);
+        name[0] = static_cast<char>(name[0] - 'a' + 'A');
+        if (bindingKey && index == selected)
+            return name + ": PRESS A KEY (ESC: KEEP)";
+        return name + ": " + settings.keys.keysText(action);
+    }
+    switch (item) {
+    case MenuItemClimb: return "Climb";
+    case MenuItemPractise: return "Practise a chapter";
+    case MenuItemTowers: return "Towers";
+    case MenuItemEditor: return "Editor";
+    case MenuItemOptions: return "Options";
+    case MenuItemHelp: return "Help";
+    case MenuItemQuit: return "Quit";
+    case MenuItemResume: return "Resume";
+    case MenuItemSavePoint: return "Back to the save point";
+    case MenuItemRestart: return "Restart the climb";
+    case MenuItemQuitToTitle: return "Quit to the title";
+    case MenuItemQuitGame: return "Quit the game";
+    case MenuItemEffectsVolume: return "Effects volume: " + steps(game.sound->volumeStep, VolumeSteps);
+    case MenuItemMusicVolume: return "Music volume: " + steps(game.sound->musicStep, VolumeSteps);
+    case MenuItemMute: return "Mute: " + onOff(game.sound->muted);
+    case MenuItemFullscreen: return "Full screen: " + onOff(game.fullscreen);
+    case MenuItemCamera: return "Camera distance: " + steps(settings.cameraDistance, CameraDistanceSteps);
+    case MenuItemKeys: return "Keys";
+    case MenuItemBack: return "Back";
+    case MenuItemKeepClimbing: return "Keep climbing";
+    case MenuItemOpenEditor: return "Open the editor";
+    default: return "";
+    }
+}
+
+int32_t Menu::handleKey(Game& game, int32_t key, int32_t modifiers)
+{
+    const bool ctrl = ctrlHeld(modifiers);
+    const SDLKey pressed = ctrl ? static_cast<SDLKey>(key) : settings.keys.pressedKey(static_cast<SDLKey>(key));
+    const bool timed = game.summit->counting() && game.summit->timer().running();
+    if (current == MenuPageNone) {
+        const bool inPlay = game.state != StateTitle && game.state != StatePaused;
+        if (key == SDLK_ESCAPE && inPlay) {
+            openPause(game);
+            return SDLK_UNKNOWN;
+        }
+        if (pressed == SDLK_p && game.state == StatePlaying) {
+            openPause(game);
+            return SDLK_UNKNOWN;
+        }
+        // Leaving for the editor ends a timed climb: asked first.
+        if (key == SDLK_e && ctrl && inPlay && timed) {
+            resumeState = game.state;
+            game.state = StatePaused;
+            openPage(MenuPageLeaveClimb);
+            SDL_ShowCursor(SDL_ENABLE);
+            return SDLK_UNKNOWN;
+        }
+        return pressed;
+    }
+    // Under the pause menu the game's other keys act as they did while paused (C, F1).
+    const bool menuKey = key == SDLK_UP || key == SDLK_DOWN || key == SDLK_TAB || key == SDLK_LEFT ||
+                         key == SDLK_RIGHT || isConfirm(key) || key == SDLK_ESCAPE || pressed == SDLK_p;
+    if (current == MenuPagePause && !menuKey && !bindingKey) {
+        if (key != SDLK_e || !ctrl)
+            return pressed;
+        if (timed) {
+            openPage(MenuPageLeaveClimb);
+            return SDLK_UNKNOWN;
+        }
+        current = MenuPageNone;
+        game.enterEditor();
+        return SDLK_UNKNOWN;
+    }
+    if (bindingKey) {
+        if (key != SDLK_ESCAPE) {
+            settings.keys.bind(static_cast<KeyAction>(selectedItem() - MenuItemBindFirst), static_cast<SDLKey>(key));
+            keep(game);
+        }
+        bindingKey = false;
+        return SDLK_UNKNOWN;
+    }
+    const int32_t count = static_cast<int32_t>(items().size());
+    if (key == SDLK_UP)
+        selected = cycle(selected, -1, count);
+    else if (key == SDLK_DOWN || key == SDLK_TAB)
+        selected = cycle(selected, 1, count);
+    else if (key == SDLK_LEFT || key == SDLK_RIGHT)
+        change(game, selectedItem(), key == SDLK_LEFT ? -1 : 1);
+    else if (isConfirm(key))
+        choose(game);
+    else if (key == SDLK_ESCAPE)
+        back(game);
+    else if (pressed == SDLK_p && current == MenuPagePause) {
+        select(MenuItemResume);
+        choose(game);
+    } else if (key == SDLK_e && ctrl && (current == MenuPageLeaveClimb || current == MenuPageTitle)) {
+        current = MenuPageNone;
+        game.enterEditor();
+    }
+    return SDLK_UNKNOWN;
+}
+
+void Menu::back(Game& game)
+{
+    switch (current) {
+    case MenuPageTitle:
+        game.quitRequested = true;
+        break;
+    case MenuPagePause:
+        select(MenuItemResume);
+        choose(game);
+        break;
+    case MenuPageLeaveClimb:
+        select(MenuItemKeepClimbing);
+        choose(game);
+        break;
+    case MenuPageKeys:
+        openPage(MenuPageOptions);
+        select(MenuItemKeys);
+        break;
+    case MenuPageOptions:
+    case MenuPageHelp:
+    default: {
+        const MenuItem from = current == MenuPageOptions ? MenuItemOptions : MenuItemHelp;
+        openPage(returnPage);
+        select(from);
+        break;
+    }
+    }
+}
+
+void Menu::choose(Game& game)
+{
+    const MenuItem item = selectedItem();
+    if (item >= MenuItemBindFirst) {
+        bindingKey = true;
+        return;
+    }
+    switch (item) {
+    case MenuItemClimb:
+    case MenuItemRestart:
+        // A new climb from the start with every level fresh, as leaving the editor gives.
+        closeToPlay(game);
+        game.leaveEditor();
+        break;
+    case MenuItemPractise:
+    case MenuItemTowers:
+        notice = "NOT IN THIS VERSION YET";
+        break;
+    case MenuItemEditor:
+    case MenuItemOpenEditor:
+        current = MenuPageNone;
+        game.enterEditor();
+        break;
+    case MenuItemOptions:
+        openPage(MenuPageOptions);
+        break;
+    case MenuItemHelp:
+        openPage(MenuPageHelp);
+        break;
+    case MenuItemQuit:
+    case MenuItemQuitGame:
+        game.quitRequested = true;
+        break;
+    case MenuItemResume:
+    case MenuItemKeepClimbing:
+        closeToPlay(game);
+        game.state = resumeState;
+        break;
+    case MenuItemSavePoint:
+        closeToPlay(game);
+        game.restart();
+        break;
+    case MenuItemQuitToTitle:
+        game.leaveEditor();
+        openTitle(game);
+        break;
+    case MenuItemKeys:
+        openPage(MenuPageKeys);
+        break;
+    case MenuItemBack:
+        back(game);
+        break;
+    default:
+        change(game, item, 1);
+        break;
+    }
+}
+
+void Menu::change(Game& game, MenuItem item, int32_t delta)
+{
+    SoundPlayer& sound = *game.sound;
+    switch (item) {
+    case MenuItemEffectsVolume:
+        sound.volumeStep = std::clamp(sound.volumeStep + delta, 0, VolumeSteps);
+        break;
+    case MenuItemMusicVolume:
+        sound.musicStep = std::clamp(sound.musicStep + delta, 0, VolumeSteps);
+        break;
+    case MenuItemMute:
+        sound.muted = !sound.muted;
+        break;
+    case MenuItemFullscreen:
+        toggleFullscreen(game);
+        break;
+    case MenuItemCamera:
+        settings.cameraDistance = std::clamp(settings.cameraDistance + delta, 1, CameraDistanceSteps);
+        break;
+    default:
+        return;
+    }
+    sound.applyVolumes();
+    keep(game);
+}
+
+void Menu::toggleFullscreen(Game& game)
+{
+    SDL_Surface* screen = SDL_GetVideoSurface();
+    if (screen == nullptr || SDL_WM_ToggleFullScreen(screen) == 0) {
+        notice = "FULL SCREEN CANNOT BE CHANGED HERE";
+        return;
+    }
+    game.fullscreen = !game.fullscreen;
+    settings.fullscreenKept = true;
+    settings.fullscreen = game.fullscreen;
+}
+
+// Every change is written at once: the game may end any time after.
+void Menu::keep(Game& game)
+{
+    settings.effectsVolume = game.sound->volumeStep;
+    settings.musicVolume = game.sound->musicStep;
+    settings.muted = game.sound->muted;
+    if (settingsFile.empty())
+        return;
+    lastWriteProblem = writeSettings(settingsFile, settings);
+    if (!lastWriteProblem.empty()) {
+        std::fprintf(stderr, "Cannot keep the options: %s\n", lastWriteProblem.c_str());
+        notice = "THE OPTIONS CANNOT BE KEPT (SEE THE TERMINAL)";
+    }
+}
+
+float Menu::lineY(int32_t index) const
+{
+    const float first = current == MenuPageTitle ? TitleFirstLineY
+                        : current == MenuPagePause ? PauseFirstLineY
+                        : current == MenuPageHelp ? HelpFirstY - HelpSpacing * (std::size(HelpLines) + 1)
+                                                  : PageFirstLineY;
+    return first - LineSpacing * static_cast<float>(index);
+}
+
+int32_t Menu::lineAt(const Game& game, int32_t x, int32_t y) const
+{
+    const float ox = static_cast<float>(x) / static_cast<float>(game.windowWidth) * 2 * OverlayHalf - OverlayHalf;
+    const float oy = OverlayHalf - static_cast<float>(y) / static_cast<float>(game.windowHeight) * 2 * OverlayHalf;
+    if (ox < PanelLeft || ox > PanelRight)
+        return -1;
+    const int32_t count = static_cast<int32_t>(items().size());
+    for (int32_t i = 0; i < count; ++i) {
+        const float middle = lineY(i) + GlyphRise / 2;
+        if (std::abs(oy - middle) <= LineSpacing / 2)
+            return i;
+    }
+    return -1;
+}
+
+bool Menu::handleEvent(Game& game, const SDL_Event& event)
+{
+    if (current == MenuPageNone || bindingKey)
+        return false;
+    if (event.type == SDL_MOUSEMOTION) {
+        // Only a pointer moved onto another line selects it: SDL also reports motion where
+        // nothing moved (a grab, full screen), which must not undo what the keys chose.
+        const int32_t line = lineAt(game, event.motion.x, event.motion.y);
+        if (line >= 0 && line != hoveredLine && hoveredLine != HoverUnknown)
+            selected = line;
+        hoveredLine = line;
+        return true;
+    }
+    if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT) {
+        const int32_t line = lineAt(game, event.button.x, event.button.y);
+        if (line >= 0) {
+            selected = line;
+            choose(game);
+        }
+        return true;
+    }
+    return event.type == SDL_MOUSEBUTTONUP;
+}
+
+void Menu::frame(Game& game)
+{
+    static const uint8_t none[SDLK_LAST] = {};
+    const uint8_t* pad = game.gamepad->mergedKeys(none);
+    for (int32_t d = 0; d < PadDirectionCount; ++d) {
+        const bool now = pad[PadDirections[d]] != 0;
+        // A direction newly pushed is one press of its arrow.
+        if (now && !padHeld[d] && current != MenuPageNone)
+            handleKey(game, PadDirections[d], KMOD_NONE);
+        padHeld[d] = now;
+    }
+}
+
+void Menu::drawOverlay(const Game& game) const
+{
+    if (current == MenuPageNone)
+        return;
+    const std::vector<MenuItem> lines = items();
+    const float lastY = lineY(static_cast<int32_t>(lines.size()) - 1);
+    const float top = current == MenuPageTitle   ? TitleY + PanelMargin
+                      : current == MenuPagePause ? PauseHeadingY + PanelMargin
+                      : current == MenuPageHelp  ? HelpFirstY + PanelMargin
+                                                 : PageHeadingY + PanelMargin;
+    const float bottom = lastY - PanelMargin - (notice.empty() ? 0.0f : LineSpacing);
+    if (current == MenuPageHelp) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glColor4f(0.0f, 0.0f, 0.0f, PanelAlpha);
+        glBegin(GL_QUADS);
+        glVertex2f(HelpX - PanelMargin, bottom);
+        glVertex2f(-HelpX + PanelMargin, bottom);
+        glVertex2f(-HelpX + PanelMargin, top);
+        glVertex2f(HelpX - PanelMargin, top);
+        glEnd();
+        glDisable(GL_BLEND);
+    } else {
+        drawPanel(top, bottom);
+    }
+
+    glColor3f(1.0f, 1.0f, 1.0f);
+    switch (current) {
+    case MenuPageTitle:
+        centredLine(TitleY, "VERTIGON");
+        centredLine(TowerY, "TOWER: " + towerName);
+        centredLine(BestY, bestLine);
+        drawSmallText(LineX, LastClimbY, "%s", lastLine.c_str());
+        break;
+    case MenuPagePause:
+        drawText(PauseHeadingX, PauseHeadingY, "GAME PAUSED");
+        break;
+    case MenuPageOptions:
+        centredLine(PageHeadingY, "OPTIONS");
+        break;
+    case MenuPageKeys:
+        centredLine(PageHeadingY, "KEYS (ENTER, THEN THE NEW KEY)");
+        break;
+    case MenuPageLeaveClimb:
+        centredLine(PageHeadingY, "THE CLIMB WILL END");
+        break;
+    case MenuPageHelp:
+        for (size_t i = 0; i < std::size(HelpLines); ++i)
+            drawText(HelpX, HelpFirstY - HelpSpacing * static_cast<float>(i), "%s", HelpLines[i]);
+        break;
+    case MenuPageNone:
+        break;
+    }
+    for (int32_t i = 0; i < static_cast<int32_t>(lines.size()); ++i) {
+        if (i == selected)
+            glColor3f(SelectedRed, SelectedGreen, SelectedBlue);
+        else
+            glColor3f(1.0f, 1.0f, 1.0f);
+        const float x = current == MenuPageHelp ? HelpX : LineX;
+        drawText(x, lineY(i), "%s%s", i == selected ? "> " : "", lineText(game, i).c_str());
+    }
+    if (!notice.empty()) {
+        glColor3f(1.0f, 1.0f, 1.0f);
+        drawText(LineX, lastY - LineSpacing - NoticeGap, "%s", notice.c_str());
+    }
+}

@@ -1,0 +1,46 @@
+#include "app/launch_options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct OptionsCase {
+    std::vector<const char*> arguments; // after the program's name
+    bool climb;
+    bool help;
+    const char* error; // what the refusal names; "" for none
+};
+
+const OptionsCase Cases[] = {
+    {{}, false, false, ""},
+    {{"--climb"}, true, false, ""},
+    {{"--climb", "--climb"}, true, false, ""},
+    {{"--help"}, false, true, ""},
+    {{"-h", "--climb"}, true, true, ""},
+    {{"--clim"}, false, false, "'--clim'"},
+    {{"--climb", "level007.map"}, true, false, "'level007.map'"},
+    {{"--climb=yes"}, false, false, "'--climb=yes'"},
+    {{""}, false, false, "''"},
+};
+
+TEST(LaunchOptions, OnlyClimbAndHelpAreTaken)
+{
+    for (const OptionsCase& c : Cases) {
+        std::vector<const char*> argv = {"vertigon"};
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        const LaunchOptions options = parseLaunchOptions(static_cast<int>(argv.size()), argv.data());
+        const std::string what = c.arguments.empty() ? "(none)" : c.arguments.front();
+        EXPECT_EQ(options.climb, c.climb) << what;
+        EXPECT_EQ(options.help, c.help) << what;
+        if (std::string(c.error).empty())
+            EXPECT_EQ(options.error, "") << what;
+        else
+            EXPECT_NE(options.error.find(c.error), std::string::npos) << what << ": " << options.error;
+    }
+    EXPECT_NE(launchUsage("vertigon-windowed").find("--climb"), std::string::npos);
+}
+
+} // namespace
