@@ -413,7 +413,7 @@ void Menu::choose(Game& game)
         break;
     case MenuItemSavePoint:
         closeToPlay(game);
-        game.restart();
+        game.backToSavePoint();
         break;
     case MenuItemQuitToTitle:
         game.leaveEditor();

@@ -136,10 +136,13 @@ TEST_F(MenuTest, ThePauseMenuStopsTheClockAndEachLineActs)
         EXPECT_GT(game().summit->timer().seconds(), clock);
     }
 
-    // Back to the save point: a new life where the last one would have started.
+    // Back to the save point: a new life where the last one would have started, given up
+    // on purpose, so it counts as a death.
+    const int32_t deaths = game().summit->timer().deaths();
     h().press(SDLK_ESCAPE);
     choose(MenuItemSavePoint);
     EXPECT_EQ(game().state, StateGetReady);
+    EXPECT_EQ(game().summit->timer().deaths(), deaths + 1);
     EXPECT_EQ(game().player->position.y, game().respawnPosition.y);
     EXPECT_TRUE(game().summit->timer().started()) << "the save point ended the climb";
 
