@@ -28,6 +28,7 @@ void Game::handleKey(int32_t key, int32_t modifiers)
     const bool ctrl = ctrlHeld(modifiers);
     // M, Shift-M, '-' and '=' work everywhere; in the editor they say so on its notice line.
     if (sound->handleKey(key, modifiers)) {
+        menu->soundChanged(*this);
         if (state == StateEditor)
             editor->showNotice(sound->notice(), NoticeDoneColour);
         return;

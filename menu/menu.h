@@ -84,6 +84,8 @@ public:
     void openPause(Game& game);
     // Chooses the selected line, as Enter does.
     void choose(Game& game);
+    // M, Shift-M, '-' or '=' changed the sound: kept like a change made on the options page.
+    void soundChanged(Game& game) { keep(game); }
 
     MenuPage page() const { return current; }
     MenuItem selectedItem() const;

@@ -276,6 +276,26 @@ TEST_F(MenuTest, OptionsActAtOnceAndAreKeptForTheNextRun)
     EXPECT_TRUE(game().sound->muted);
 }
 
+// The sound keys of play change the same options, and they are kept as well.
+TEST_F(MenuTest, SoundKeysInPlayAreKeptForTheNextRun)
+{
+    start();
+    choose(MenuItemClimb);
+    h().press(SDLK_MINUS);
+    h().press(SDLK_m);
+    const SettingsRead kept = readSettings(settingsFile);
+    EXPECT_TRUE(kept.problems.empty());
+    EXPECT_EQ(kept.settings.effectsVolume, DefaultEffectsVolume - 1);
+    EXPECT_TRUE(kept.settings.muted);
+
+    harness.reset();
+    harness = std::make_unique<GameHarness>(PresetWindowedBasic,
+                                            [&](Game& g) { g.menu->configure(g, true, settingsFile); });
+    ASSERT_TRUE(harness->started());
+    EXPECT_EQ(game().sound->volumeStep, DefaultEffectsVolume - 1);
+    EXPECT_TRUE(game().sound->muted);
+}
+
 // --- The settings file ------------------------------------------------------------------
 
 struct SettingsCase {
