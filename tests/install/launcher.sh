@@ -22,11 +22,8 @@ player_home() {
 # for a program (the leak check would judge cp). Only the library that keeps the GL driver
 # mapped is preloaded; the sanitized programs are told not to insist on coming first.
 launcher_preload() {
-    local keep="$WORK/keep_libraries.so"
-    if [ ! -f "$keep" ]; then
-        c++ -shared -fPIC -o "$keep" "$E2E_DIR/keep_libraries.cpp" > "$WORK/keep-build.txt" 2>&1 ||
-            fail "cannot build keep_libraries.so (see $WORK/keep-build.txt)"
-    fi
+    local keep
+    keep=$(scratch_keep_libraries) || exit 1
     echo "LD_PRELOAD=$keep"
 }
 
