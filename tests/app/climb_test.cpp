@@ -6,10 +6,10 @@
 
 #include "characters/enemy.h"
 #include "characters/player.h"
-#include "check/tower_reader.h"
 #include "climb/summit.h"
 #include "support/climb_pilot.h"
 #include "support/game_harness.h"
+#include "support/shipped_tower.h"
 #include "support/temp_data.h"
 #include "world/map.h"
 #include "world/world.h"
@@ -39,7 +39,7 @@ TEST_P(ShippedTowerClimb, RouteFromTheStartReachesTheSummitPastTheEnemies)
     const int framesPerSecond = GetParam();
     TempDataDir dir;
     dir.copyShippedData();
-    const TowerCheck check = checkTowerFolder("data");
+    const TowerCheck& check = shippedTowerCheck();
     ASSERT_TRUE(check.sound());
     ASSERT_FALSE(check.route.empty());
 
@@ -101,7 +101,7 @@ TEST(ShippedTowerChapters, EachChapterOpensWithItsLessonAndNoEnemy)
 {
     TempDataDir dir;
     dir.copyShippedData();
-    const TowerCheck check = checkTowerFolder("data");
+    const TowerCheck& check = shippedTowerCheck();
     GameHarness h;
     ASSERT_TRUE(h.started());
     const World& world = *h.game().world;

@@ -235,7 +235,9 @@ private:
         }
     }
 
-    static constexpr std::chrono::seconds Patience{10};
+    // Long enough for a reader that refuses at once on a machine busy with other tests; a
+    // reader stuck on the pipe waits for ever.
+    static constexpr std::chrono::seconds Patience{60};
     static constexpr std::chrono::milliseconds Retry{100};
     std::string path;
     std::mutex mutex;

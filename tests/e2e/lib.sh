@@ -1,12 +1,14 @@
 # Shared steps of the end-to-end scenarios. Each scenario script is run as
 #     bash <scenario>_e2e.sh <build dir> <source dir>
-# on the X display in DISPLAY, and drives the shipped programs as a player would: it starts
-# one in a scratch folder holding its own data/ folder, finds its window, sends keys and mouse
-# actions with xdotool, photographs the window with ImageMagick and reads the pictures.
+# on an X server of its own (e2e_init starts it), and drives the shipped programs as a player
+# would: it starts one in a scratch folder holding its own data/ folder, finds its window, sends
+# keys and mouse actions with xdotool, photographs the window with ImageMagick and reads the
+# pictures. With a server to itself no scenario sees another's windows, focus or pointer, so
+# scenarios run side by side.
 #
 # Nothing is left running: every game is started under `timeout` in its own process group,
-# and the exit trap ends those groups. The scratch folder is removed when the scenario passes
-# and kept (with its screenshots and the game's output) when it fails.
+# and the exit trap ends those groups and the X server. The scratch folder is removed when the
+# scenario passes and kept (with its screenshots and the game's output) when it fails.
 
 set -uo pipefail
 
@@ -20,6 +22,7 @@ GAME_WIN=""
 GAME_RUN=""
 GAME_STATUS=""
 E2E_PASSED=0
+X_SERVER_PID=""
 declare -a STARTED_GROUPS=()
 # A command and its arguments put before the game, e.g. to run it as another user.
 declare -a GAME_AS=()
@@ -74,13 +77,17 @@ cleanup() {
         done
         kill -KILL -- "-$group" 2>/dev/null || true
     done
+    if [ -n "$X_SERVER_PID" ]; then
+        kill -TERM "$X_SERVER_PID" 2>/dev/null || true
+        wait "$X_SERVER_PID" 2>/dev/null || true
+    fi
     if [ "$E2E_PASSED" = 1 ] && [ -n "$WORK" ]; then
         rm -rf "$WORK"
     fi
 }
 
-# e2e_init "$@": reads the two arguments, checks the tools and the display, makes the
-# scratch folder and installs the exit trap.
+# e2e_init "$@": reads the two arguments, checks the tools, makes the scratch folder, installs
+# the exit trap and starts the scenario's own X server (DISPLAY names it).
 e2e_init() {
     [ $# -ge 2 ] || { echo "usage: bash $0 <build dir> <source dir>" >&2; exit 2; }
     BUILD_DIR=$(cd "$1" && pwd) || exit 2
@@ -89,12 +96,39 @@ e2e_init() {
     trap 'exit 130' INT TERM
     WORK=$(mktemp -d "${TMPDIR:-/tmp}/vertigon-$E2E_NAME.XXXXXX") || exit 2
     local tool
-    for tool in xdotool import convert compare timeout awk c++; do
+    for tool in Xvfb xdotool import convert compare timeout awk; do
         command -v "$tool" >/dev/null || fail "the tool '$tool' is not installed"
     done
-    [ -n "${DISPLAY:-}" ] || fail "no DISPLAY: run through scripts/test or xvfb-run"
+    start_x_server
     x xdotool getdisplaygeometry >/dev/null 2>&1 || fail "cannot reach the X display $DISPLAY"
     log "scratch folder $WORK, display $DISPLAY"
+}
+
+# Seconds an X server may take to come up on a loaded machine.
+X_SERVER_START_SECONDS=60
+
+# start_x_server: starts an Xvfb of the scenario's own and points DISPLAY at it. The server
+# picks a free display number itself and writes it to the descriptor given with -displayfd
+# once it accepts connections, so scenarios started at the same moment never race for a
+# number. -noreset: SDL closes its first connection and reconnects at once, which a server
+# that resets when its last client leaves would refuse.
+start_x_server() {
+    local number_file="$WORK/.x-display" number="" i
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset \
+        3> "$number_file" > "$WORK/xvfb.txt" 2>&1 &
+    X_SERVER_PID=$!
+    for i in $(seq 1 $((X_SERVER_START_SECONDS * 10))); do
+        # The number is complete once its line ends.
+        if [ "$(tail -c 1 "$number_file" 2>/dev/null | od -An -c | tr -d ' ')" = '\n' ]; then
+            read -r number < "$number_file"
+            break
+        fi
+        kill -0 "$X_SERVER_PID" 2>/dev/null ||
+            fail "the X server ended at start: $(tail -n 5 "$WORK/xvfb.txt" | tr '\n' ' ')"
+        sleep 0.1
+    done
+    [[ "$number" =~ ^[0-9]+$ ]] || fail "the X server gave no display number within $X_SERVER_START_SECONDS s"
+    export DISPLAY=":$number"
 }
 
 # x COMMAND...: runs an X client tool (xdotool, import, the X helper). An X server started
@@ -120,6 +154,14 @@ x() {
 program() {
     local path="$BUILD_DIR/$1"
     [ -x "$path" ] || fail "$path has not been built"
+    echo "$path"
+}
+
+# e2e_helper NAME: path of a helper of the scenarios (xhelper, keep_libraries.so), built by
+# the project's build into tests/e2e/ of the build folder.
+e2e_helper() {
+    local path="$BUILD_DIR/tests/e2e/$1"
+    [ -f "$path" ] || fail "$path has not been built"
     echo "$path"
 }
 
@@ -292,15 +334,24 @@ shipped_data() {
 # ---------------------------------------------------------------------------------------------
 # Running the program.
 
+# scratch_keep_libraries: path of a copy of the built keep_libraries.so in the scratch folder,
+# which a program run as another user can read even when the build tree lies under a folder
+# only root can enter.
+scratch_keep_libraries() {
+    local keep="$WORK/keep_libraries.so" built
+    if [ ! -f "$keep" ]; then
+        built=$(e2e_helper keep_libraries.so) || exit 1
+        cp "$built" "$keep" && chmod 0644 "$keep" || fail "cannot copy $built into $WORK"
+    fi
+    echo "$keep"
+}
+
 # game_environment PROGRAM: the environment the program runs in, as arguments for env: the
 # library of keep_libraries.cpp preloaded (behind the AddressSanitizer runtime when the
 # program is a sanitized build, which needs its runtime first).
 game_environment() {
-    local keep="$WORK/keep_libraries.so" asan
-    if [ ! -f "$keep" ]; then
-        c++ -shared -fPIC -o "$keep" "$E2E_DIR/keep_libraries.cpp" > "$WORK/keep-build.txt" 2>&1 ||
-            fail "cannot build keep_libraries.so (see $WORK/keep-build.txt)"
-    fi
+    local keep asan
+    keep=$(scratch_keep_libraries) || exit 1
     asan=$(ldd "$1" 2>/dev/null | awk '$1 ~ /^libasan\.so/ { print $3 }')
     echo "LD_PRELOAD=${asan:+$asan:}$keep"
 }
@@ -596,14 +647,11 @@ wait_still() {
 }
 
 # ---------------------------------------------------------------------------------------------
-# The X helper (close requests and the cursor image), built once per scenario.
+# The X helper (close requests and the cursor image), built with the project.
 
 xhelper() {
-    local helper="$WORK/xhelper"
-    if [ ! -x "$helper" ]; then
-        c++ -O1 -o "$helper" "$E2E_DIR/xhelper.cpp" -lX11 -ldl > "$WORK/xhelper-build.txt" 2>&1 ||
-            fail "cannot build the X helper (see $WORK/xhelper-build.txt)"
-    fi
+    local helper
+    helper=$(e2e_helper xhelper) || exit 1
     x "$helper" "$@"
 }
 

@@ -7,7 +7,7 @@
 //   xhelper cursor         prints how many pixels of the pointer's current cursor image are not
 //                          fully transparent: 0 while a program hides the cursor over its window.
 //
-// Built by lib.sh at test time with the system compiler against libX11; XFixes is opened at run
+// Built by the project (tests/CMakeLists.txt) against libX11; XFixes is opened at run
 // time (libXfixes.so.3 ships with Mesa's GLX) so that no extra development package is needed.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

@@ -164,7 +164,7 @@ while IFS='|' read -r home xdg expected; do
     else
         settings+=("XDG_DATA_HOME=${xdg//@/$where}")
     fi
-    (cd "$where" && exec timeout 60 env "${unset_settings[@]}" "${settings[@]}" "$launcher" --windowed > out.txt 2> err.txt)
+    (cd "$where" && exec timeout "$LAUNCHER_START_SECONDS" env "${unset_settings[@]}" "${settings[@]}" "$launcher" --windowed > out.txt 2> err.txt)
     status=$?
     if [ "$expected" = - ]; then
         [ "$status" = 1 ] && grep -q "nowhere to keep your tower" "$where/err.txt" ||
@@ -188,7 +188,7 @@ step "a player without write access to the installed tower gets a tower they can
 chmod -R a-w "$shipped"
 chmod 755 "$WORK"
 mkdir -p "$WORK/nobody" && chown nobody:nogroup "$WORK/nobody"
-(cd "$WORK/nobody" && exec timeout 60 setpriv --reuid=nobody --regid=nogroup --clear-groups \
+(cd "$WORK/nobody" && exec timeout "$LAUNCHER_START_SECONDS" setpriv --reuid=nobody --regid=nogroup --clear-groups \
     env -u DISPLAY -u XDG_DATA_HOME SDL_VIDEODRIVER=x11 HOME="$WORK/nobody" "$launcher" --windowed \
     > "$WORK/nobody.out" 2> "$WORK/nobody.err")
 theirs="$WORK/nobody/.local/share/vertigon/data"

@@ -22,11 +22,8 @@ player_home() {
 # for a program (the leak check would judge cp). Only the library that keeps the GL driver
 # mapped is preloaded; the sanitized programs are told not to insist on coming first.
 launcher_preload() {
-    local keep="$WORK/keep_libraries.so"
-    if [ ! -f "$keep" ]; then
-        c++ -shared -fPIC -o "$keep" "$E2E_DIR/keep_libraries.cpp" > "$WORK/keep-build.txt" 2>&1 ||
-            fail "cannot build keep_libraries.so (see $WORK/keep-build.txt)"
-    fi
+    local keep
+    keep=$(scratch_keep_libraries) || exit 1
     echo "LD_PRELOAD=$keep"
 }
 
@@ -40,16 +37,20 @@ start_launcher() {
     mkdir -p "$GAME_RUN"
     preload=$(launcher_preload) || exit 1
     GAME_STATUS=""
-    (cd "$GAME_RUN" && exec timeout -k 5 200 env "$preload" "$launcher" "$@" > stdout.txt 2> stderr.txt) &
+    (cd "$GAME_RUN" && exec timeout -k 5 $((LAUNCHER_START_SECONDS + 200)) env "$preload" "$launcher" "$@" > stdout.txt 2> stderr.txt) &
     GAME_PID=$!
     STARTED_GROUPS+=("$GAME_PID")
     log "started $launcher $* (pid $GAME_PID)"
 }
 
-# expect_program FOLDER PROGRAM WORKDIR: within 30 s the launcher has become FOLDER/PROGRAM,
-# running in WORKDIR.
+# The longest the launcher may take to make the player's tower and become the game: it starts
+# a program for each file it weighs, which takes a while on a machine busy with other tests.
+LAUNCHER_START_SECONDS=240
+
+# expect_program FOLDER PROGRAM WORKDIR: within LAUNCHER_START_SECONDS the launcher has become
+# FOLDER/PROGRAM, running in WORKDIR.
 expect_program() {
-    local want="$1/$2" child="" exe="" cwd="" deadline=$((SECONDS + 30))
+    local want="$1/$2" child="" exe="" cwd="" deadline=$((SECONDS + LAUNCHER_START_SECONDS))
     want=$(readlink -f "$want")
     while [ "$SECONDS" -lt "$deadline" ]; do
         child=$(pgrep -P "$GAME_PID" | head -n 1 || true)
@@ -64,7 +65,7 @@ expect_program() {
         game_running || fail "the launcher ended without starting $2"
         sleep 0.1
     done
-    fail "the launcher did not become $want within 30 s (its child runs '${exe:-nothing}')"
+    fail "the launcher did not become $want within $LAUNCHER_START_SECONDS s (its child runs '${exe:-nothing}')"
 }
 
 # play_and_quit: the started game's window opens (the climb, through --climb); Escape opens

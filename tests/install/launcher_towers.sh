@@ -22,6 +22,9 @@
 set -uo pipefail
 
 NAME=launcher_towers
+# The longest a launcher may take to make or renew a tower: it starts a program for each file
+# it weighs, which takes a while on a machine busy with other tests; only a hang comes near.
+LAUNCH_SECONDS=240
 log() { echo "[$NAME] $*"; }
 step() { echo "[$NAME] -- $*"; }
 fail() {
@@ -74,7 +77,7 @@ launch() {
     STAND_IN_LOG="$WORK/$case_name/started.txt"
     rm -f "$STAND_IN_LOG"
     (cd "$WORK/$case_name" && exec env -u XDG_DATA_HOME HOME="$WORK/$case_name/home" STAND_IN_LOG="$STAND_IN_LOG" \
-        timeout 60 "$launcher" "$@" > "$WORK/$case_name.out" 2> "$WORK/$case_name.err")
+        timeout "$LAUNCH_SECONDS" "$launcher" "$@" > "$WORK/$case_name.out" 2> "$WORK/$case_name.err")
     STATUS=$?
 }
 
@@ -230,7 +233,7 @@ if [ "$(id -u)" = 0 ]; then
         [ "$xdg" = - ] || data_setting=(XDG_DATA_HOME="$WORK/foreign/$xdg")
         rm -f "$WORK/foreign/started.txt"
         (cd "$WORK/foreign" && exec env -u XDG_DATA_HOME HOME="$WORK/foreign/$home" STAND_IN_LOG="$WORK/foreign/started.txt" \
-            "${data_setting[@]}" timeout 60 "$launcher" --windowed > "$WORK/foreign.out" 2> "$WORK/foreign.err")
+            "${data_setting[@]}" timeout "$LAUNCH_SECONDS" "$launcher" --windowed > "$WORK/foreign.out" 2> "$WORK/foreign.err")
         status=$?
         [ "$status" = 1 ] || fail "root with HOME=$home XDG_DATA_HOME=$xdg: status $status, not 1"
         grep -qF "refusing to run as root in $named, which belongs to nobody" "$WORK/foreign.err" ||
@@ -250,7 +253,7 @@ fi
 
 step "the owner of the home folder starts; their tower on a read-only disk still plays"
 (cd "$WORK/foreign" && exec "${OWNER_AS[@]}" env -u XDG_DATA_HOME \
-    HOME="$WORK/foreign/home" STAND_IN_LOG=/dev/null timeout 60 "$launcher" > "$WORK/foreign.out" 2> "$WORK/foreign.err") ||
+    HOME="$WORK/foreign/home" STAND_IN_LOG=/dev/null timeout "$LAUNCH_SECONDS" "$launcher" > "$WORK/foreign.out" 2> "$WORK/foreign.err") ||
     fail "the home folder's owner cannot start: $(cat "$WORK/foreign.err")"
 [ "$(stat -c %U "$WORK/foreign/home/.local/share/vertigon/data/level007.map")" = "$owner" ] ||
     fail "the owner's tower is not theirs"
@@ -260,7 +263,7 @@ theirs="$WORK/foreign/home/.local/share/vertigon"
 rm "$theirs/data/stone.png" "$theirs/data/level003.map"
 chmod -R a-w "$theirs"
 (cd "$WORK/foreign" && exec "${OWNER_AS[@]}" env -u XDG_DATA_HOME \
-    HOME="$WORK/foreign/home" STAND_IN_LOG="$WORK/foreign/home/started.txt" timeout 60 "$launcher" \
+    HOME="$WORK/foreign/home" STAND_IN_LOG="$WORK/foreign/home/started.txt" timeout "$LAUNCH_SECONDS" "$launcher" \
     > "$WORK/foreign.out" 2> "$WORK/foreign.err") || fail "a read-only tower stops the game: $(cat "$WORK/foreign.err")"
 [ -s "$WORK/foreign/home/started.txt" ] || fail "a read-only tower: the game was not started"
 grep -qF "cannot write in $theirs/data; links to shipped files left as they were: 1" "$WORK/foreign.err" &&
@@ -274,7 +277,7 @@ for round in 1 2 3; do
     for start in 1 2 3 4 5 6; do
         mkdir -p "$WORK/race$round/$start"
         (cd "$WORK/race$round/$start" && exec env -u XDG_DATA_HOME HOME="$WORK/race$round/home" \
-            STAND_IN_LOG="$WORK/race$round/$start/started.txt" timeout 60 "$launcher" --windowed \
+            STAND_IN_LOG="$WORK/race$round/$start/started.txt" timeout "$LAUNCH_SECONDS" "$launcher" --windowed \
             > out.txt 2> err.txt) &
         pids+=($!)
     done

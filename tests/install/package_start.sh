@@ -35,7 +35,7 @@ play_and_quit
 step "reached through a link in another folder"
 mkdir -p "$WORK/bin" "$WORK/linked" && ln -s "$launcher" "$WORK/bin/vertigon"
 # Without a display the game ends at once, after the launcher has made the copy.
-(cd "$WORK/linked" && exec timeout 60 env -u DISPLAY SDL_VIDEODRIVER=x11 XDG_DATA_HOME="$WORK/linked" \
+(cd "$WORK/linked" && exec timeout "$LAUNCHER_START_SECONDS" env -u DISPLAY SDL_VIDEODRIVER=x11 XDG_DATA_HOME="$WORK/linked" \
     "$WORK/bin/vertigon" --windowed > out.txt 2> err.txt)
 same_tower "$shipped" "$WORK/linked/vertigon/data" ||
     fail "through a link the launcher made no copy of the tower: $(cat "$WORK/linked/err.txt")"
