@@ -233,7 +233,8 @@ std::vector<RecoverySet> listRecoverySets(const std::string& recoveryFolder)
         std::vector<size_t> order(set.levels.size());
         for (size_t i = 0; i < order.size(); ++i)
             order[i] = i;
-        std::sort(order.begin(), order.end(), [&set](size_t a, size_t b) { return set.levels[a] < set.levels[b]; });
+        const std::vector<int32_t>& levels = set.levels;
+        std::sort(order.begin(), order.end(), [&levels](size_t a, size_t b) { return levels[a] < levels[b]; });
         RecoverySet sorted = set;
         for (size_t i = 0; i < order.size(); ++i) {
             sorted.levels[i] = set.levels[order[i]];
