@@ -223,8 +223,9 @@ TEST_F(PlayStateAlone, TheRestartPointOnlyMovesUpTheTower)
         EXPECT_EQ(landing.itemTaken(SaveCell, SaveCell), c.taken);
         EXPECT_EQ(play.soundEvents.has(SoundSavePoint), c.taken);
         EXPECT_EQ(levelIndexOf(play.respawnPosition.y), c.taken ? c.landingLevel : c.restartLevel);
-        if (!c.taken)
+        if (!c.taken) {
             EXPECT_STREQ(play.message, LowerSavePointMessage);
+        }
 
         // The next life starts where the restart point is.
         play.startLife(StateGetReady, play.respawnPosition, play.respawnLevel);
