@@ -10,6 +10,7 @@
 #include "climb/summit.h"
 #include "scene/camera.h"
 #include "scene/gl.h"
+#include "scene/gl_drawing.h"
 #include "sound/sound_player.h"
 #include "world/world.h"
 
@@ -101,6 +102,7 @@ bool Game::init()
         SDL_Quit();
         return false;
     }
+    installGlDrawing();
     fixedFunction = true;
     if (lightingPrograms && GLEW_ARB_vertex_program && GLEW_ARB_fragment_program)
         fixedFunction = false;

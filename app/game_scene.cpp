@@ -1,5 +1,6 @@
 #include "app/game.h"
 
+#include "assets/resource_cache.h"
 #include "characters/player.h"
 #include "scene/camera.h"
 #include "world/world.h"

@@ -1,8 +1,8 @@
 #include "assets/mesh.h"
 
 #include "assets/regular_file.h"
-#include "assets/resource_cache.h"
-#include "scene/gl.h"
+#include "assets/texture_lookup.h"
+#include "scene/drawing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,7 +54,7 @@ Box positionBounds(const std::vector<float>& vertices)
 }
 }
 
-Mesh::Mesh(const std::string& fileName, ResourceCache* textures)
+Mesh::Mesh(const std::string& fileName, TextureLookup* textures)
 {
     // No file at all: a body that is moved but never drawn, such as the tower check's.
     if (fileName.empty())
@@ -133,8 +133,6 @@ void Mesh::loadAttributes(const std::string& attributeFileName)
 
 void Mesh::render(RenderContext* ctx)
 {
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
-    glInterleavedArrays(GL_T2F_N3F_V3F, 0, vertices.data());
-    glDrawArrays(GL_TRIANGLES, 0, 3 * triangleCount);
-    renderChildren(ctx);
+    if (Drawing* drawing = installedDrawing())
+        drawing->drawMesh(*this, ctx);
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-class ResourceCache;
+class TextureLookup;
 
 // The longest mesh file read: some hundreds of thousands of triangles, more than a frame
 // can draw.
@@ -25,12 +25,15 @@ public:
 
     // An empty file name gives an empty mesh without a word. The texture the attributes
     // name comes from textures; without one the mesh has texture 0.
-    explicit Mesh(const std::string& fileName, ResourceCache* textures = nullptr);
+    explicit Mesh(const std::string& fileName, TextureLookup* textures = nullptr);
     ~Mesh() override;
 
     // Reads the key and value pairs; a missing file leaves the attributes as they are.
     void loadAttributes(const std::string& attributeFileName);
+    // Through the installed drawing; without one nothing is drawn.
     void render(RenderContext* ctx) override;
+    // The triangles with their texture, then the children (OpenGL: the game's library).
+    void draw(RenderContext* ctx);
     // The triangles, texture, bounds and attributes of a mesh read before, without reading
     // its file again.
     void copyShape(const Mesh& from);

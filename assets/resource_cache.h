@@ -1,5 +1,7 @@
 #pragma once
 
+#include "assets/texture_lookup.h"
+
 #include <cstdint>
 #include <map>
 #include <set>
@@ -18,12 +20,12 @@ ProgramFile readProgramFile(const std::string& path);
 
 // Textures and lighting programs by short name, each loaded at most once per run,
 // whether the load succeeds or not. Never frees a texture or a program.
-class ResourceCache {
+class ResourceCache : public TextureLookup {
 public:
     explicit ResourceCache(std::string basePath);
 
     // OpenGL texture for data/NAME.png, else data/NAME.jpg; -1 (or 0) when neither loads.
-    int32_t getTexture(const std::string& name);
+    int32_t getTexture(const std::string& name) override;
     // ARB program compiled from data/NAME.txt; a "frg" prefix means a fragment program.
     int32_t getProgram(const std::string& name);
     // Loads the program if it is not loaded yet; false when its file is missing or the

@@ -18,7 +18,7 @@ float clampUnit(float v)
 
 const char* const EnemyMeshFile = "data/evilguy.msh";
 
-Enemy::Enemy(const std::string& meshFile, ResourceCache* textures) : Guy(meshFile, textures)
+Enemy::Enemy(const std::string& meshFile, TextureLookup* textures) : Guy(meshFile, textures)
 {
     speed = EnemySpeed;
     solidWhileDying = 1;

@@ -24,7 +24,7 @@ constexpr Vector3 CatchFling{-500.0f, 2500.0f, 300.0f};
 class Enemy : public Guy {
 public:
     // The tower check's enemies, never drawn, are built from no mesh file at all.
-    explicit Enemy(const std::string& meshFile = EnemyMeshFile, ResourceCache* textures = nullptr);
+    explicit Enemy(const std::string& meshFile = EnemyMeshFile, TextureLookup* textures = nullptr);
     // An enemy of the shape of the enemy mesh read once by the play state.
     explicit Enemy(const Mesh& shape);
     void update(const FrameContext* ctx) override;

@@ -25,7 +25,7 @@ Map* levelAt(const World* world, int32_t k)
     return world != nullptr ? world->level(k) : nullptr;
 }
 
-Guy::Guy(const std::string& meshFile, ResourceCache* textures) : Mesh(meshFile, textures) {}
+Guy::Guy(const std::string& meshFile, TextureLookup* textures) : Mesh(meshFile, textures) {}
 
 Guy::Guy(const Mesh& shape) : Mesh(std::string())
 {

@@ -10,7 +10,7 @@
 
 class Map;
 class PlayState;
-class ResourceCache;
+class TextureLookup;
 class World;
 
 // Radius of the circle probed under a character for floor and tile.
@@ -43,7 +43,7 @@ Map* levelAt(const World* world, int32_t k);
 // tower. Player and Enemy write the steering inputs, then run this physics step.
 class Guy : public Mesh {
 public:
-    explicit Guy(const std::string& meshFile, ResourceCache* textures = nullptr);
+    explicit Guy(const std::string& meshFile, TextureLookup* textures = nullptr);
     // A body of the shape of a mesh read before: its file is not read again.
     explicit Guy(const Mesh& shape);
     ~Guy() override;

@@ -9,7 +9,7 @@
 class Map;
 class Mesh;
 class Player;
-class ResourceCache;
+class TextureLookup;
 class World;
 
 // What the game is doing; the value 3 is not used.
@@ -65,7 +65,7 @@ public:
     int32_t respawnLevel = 0;       // first level made fresh on restart
     const char* message = nullptr;  // what the player stands on, shown this frame only; not owned
     SoundEvents soundEvents;        // what this frame did that makes a sound
-    ResourceCache* textures = nullptr; // where the enemies' meshes find their textures; not owned, may be null
+    TextureLookup* textures = nullptr; // where the enemies' meshes find their textures; not owned, may be null
 
 private:
     void takeItem(Map& level, int32_t column, int32_t row);

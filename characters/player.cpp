@@ -1,12 +1,10 @@
 #include "characters/player.h"
 
 #include "characters/play_state.h"
-#include "scene/key_state.h"
+#include "scene/key_symbols.h"
 #include "sound/sound_events.h"
 #include "world/map.h"
 #include "world/world.h"
-
-#include <SDL.h>
 
 #include <algorithm>
 
@@ -23,7 +21,7 @@ float clampUnit(float v)
 
 }
 
-Player::Player(const std::string& meshFile, ResourceCache* textures) : Guy(meshFile, textures)
+Player::Player(const std::string& meshFile, TextureLookup* textures) : Guy(meshFile, textures)
 {
     speed = PlayerSpeed;
     solidWhileDying = 0;
@@ -46,8 +44,8 @@ void Player::update(const FrameContext* ctx)
         item = level ? level->itemAt(position.x, position.z) : ItemNone;
 
         // One jump per press of Space, however long or short: the press seen held or as an event.
-        const bool spaceDown = held(ctx->keys, SDLK_SPACE);
-        jumpRequested = (spaceDown && !spaceWasDown) || held(ctx->pressed, SDLK_SPACE);
+        const bool spaceDown = held(ctx->keys, KeySpace);
+        jumpRequested = (spaceDown && !spaceWasDown) || held(ctx->pressed, KeySpace);
         spaceWasDown = spaceDown;
 
         steerFromKeys(ctx);
@@ -99,8 +97,8 @@ void Player::raiseSounds(SoundEvents& sounds, const StepStart& start, bool playi
 // Arrow keys steer along the world axes, or relative to the follow camera when the frame says so.
 void Player::steerFromKeys(const FrameContext* ctx)
 {
-    const float fz = held(ctx->keys, SDLK_UP) ? -1.0f : (held(ctx->keys, SDLK_DOWN) ? 1.0f : 0.0f);
-    const float fx = held(ctx->keys, SDLK_LEFT) ? -1.0f : (held(ctx->keys, SDLK_RIGHT) ? 1.0f : 0.0f);
+    const float fz = held(ctx->keys, KeyUp) ? -1.0f : (held(ctx->keys, KeyDown) ? 1.0f : 0.0f);
+    const float fx = held(ctx->keys, KeyLeft) ? -1.0f : (held(ctx->keys, KeyRight) ? 1.0f : 0.0f);
     float mx = fx, mz = fz;
     if (const Vector3* camera = ctx->steeringCamera) {
         Vector3 d{camera->x - position.x, 0.0f, camera->z - position.z};

@@ -21,7 +21,7 @@ extern const char* const LowerSavePointMessage;
 class Player : public Guy {
 public:
     // The tower check's player, never drawn, is built from no mesh file at all.
-    explicit Player(const std::string& meshFile = PlayerMeshFile, ResourceCache* textures = nullptr);
+    explicit Player(const std::string& meshFile = PlayerMeshFile, TextureLookup* textures = nullptr);
 
     // Reads the keys, shows item messages, takes save points, then runs the physics step.
     void update(const FrameContext* ctx) override;

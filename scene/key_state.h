@@ -1,17 +1,16 @@
 #pragma once
 
+#include "scene/key_symbols.h"
+
 #include <SDL.h>
 
 #include <cstdint>
 
 // Reading keys: the held-key array of a frame and the modifiers of a key press.
 
-// Whether a key is held in SDL's key-state array (indexed by key symbol); a frame without
-// the array holds no key.
-inline bool held(const uint8_t* keys, int32_t key)
-{
-    return keys != nullptr && keys[key] != 0;
-}
+static_assert(KeySpace == SDLK_SPACE && KeyUp == SDLK_UP && KeyDown == SDLK_DOWN && KeyRight == SDLK_RIGHT &&
+                  KeyLeft == SDLK_LEFT,
+              "the characters' key numbers are SDL's key symbols");
 
 // Either Ctrl key, whatever Alt, Meta or the locks say.
 inline bool ctrlHeld(int32_t modifiers)

@@ -1,6 +1,6 @@
 #include "scene/object.h"
 
-#include "scene/gl.h"
+#include "scene/drawing.h"
 
 #include <algorithm>
 
@@ -22,21 +22,21 @@ void Object::render(RenderContext* ctx)
 
 void Object::renderChildren(RenderContext* ctx)
 {
+    Drawing* drawing = installedDrawing();
     for (Object* child : children) {
-        glPushMatrix();
+        if (drawing != nullptr)
+            drawing->pushMatrix();
         child->applyTransform();
         child->render(ctx);
-        glPopMatrix();
+        if (drawing != nullptr)
+            drawing->popMatrix();
     }
 }
 
 void Object::applyTransform()
 {
-    glTranslatef(position.x, position.y, position.z);
-    glScalef(scale.x, scale.y, scale.z);
-    glRotatef(rotation.y, 0.0f, 1.0f, 0.0f);
-    glRotatef(rotation.x, 1.0f, 0.0f, 0.0f);
-    glRotatef(rotation.z, 0.0f, 0.0f, 1.0f);
+    if (Drawing* drawing = installedDrawing())
+        drawing->applyTransform(*this);
 }
 
 void Object::removeChild(const Object* child)

@@ -118,7 +118,10 @@ public:
     int32_t tileAt(float x, float z, float radius) const;
     bool groundAt(float x, float z, float radius) const;
 
+    // Through the installed drawing; without one nothing is drawn.
     void render(RenderContext* ctx) override;
+    // Both layers, tiles first, then the children (OpenGL: the game's library).
+    void draw(RenderContext* ctx);
     // The same drawing, in the same order, without the cells whose meshes lie wholly
     // outside volume, given in the level's own coordinates (its floor at y = 0), nor those
     // marked in hidden (one entry a cell, x fastest). Either may be null.
@@ -177,6 +180,12 @@ private:
     std::vector<int32_t> fileCells; // the grid as the file holds it
     int64_t cellsUnlikeFile = 0;     // cells that differ from fileCells
 };
+
+// Where the mesh of cell (x, z) is drawn: the cell centre on the level's floor, which is
+// y = 0 in the level's own coordinates.
+Vector3 cellCentre(const Map& map, int32_t x, int32_t z);
+// The span of cell centres from (x0, z0) to (x1, z1).
+Box centresBetween(const Map& map, int32_t x0, int32_t z0, int32_t x1, int32_t z1);
 
 // The code a cell of a layer is drawn with: on the level the editor is editing, its cursor
 // cell previews the code a click would paint.

@@ -14,7 +14,7 @@
 #include <vector>
 
 class Mesh;
-class ResourceCache;
+class TextureLookup;
 class ViewVolume;
 
 // What a World is read for.
@@ -31,7 +31,7 @@ class World : public Object {
 public:
     // Reads the level count from the world file, loads the shared meshes (their textures
     // from textures, when given), then every level.
-    explicit World(const std::string& fileName, int32_t readingFor = WorldForPlay, ResourceCache* textures = nullptr);
+    explicit World(const std::string& fileName, int32_t readingFor = WorldForPlay, TextureLookup* textures = nullptr);
     ~World() override;
 
     // Reads every level from first to the top back from its file.
@@ -65,9 +65,11 @@ public:
     // Level k, or null when there is no such level.
     Map* level(int32_t k) const;
 
-    // Tower sections, levels from the top down, then the enemies; with a view volume in
-    // the context, what lies wholly outside it is passed over.
+    // Through the installed drawing; without one nothing is drawn.
     void render(RenderContext* ctx) override;
+    // Tower sections, levels from the top down, then the enemies; with a view volume in
+    // the context, what lies wholly outside it is passed over (OpenGL: the game's library).
+    void draw(RenderContext* ctx);
 
     // Path of level k's file: "data/level%03d.map".
     static std::string levelFileName(int32_t k);

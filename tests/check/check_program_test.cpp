@@ -10,12 +10,15 @@
 
 #include <gtest/gtest.h>
 
+#include <elf.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -255,6 +258,78 @@ bool hasLine(const RunResult& run, const std::string& line)
     return false;
 }
 
+// Bytes [offset, offset + size) of a file; empty when it holds fewer.
+std::string bytesAt(std::ifstream& file, uint64_t offset, uint64_t size)
+{
+    std::string bytes(size, '\0');
+    file.clear();
+    file.seekg(static_cast<std::streamoff>(offset));
+    if (!file.read(bytes.data(), static_cast<std::streamsize>(size)))
+        return std::string();
+    return bytes;
+}
+
+// The shared libraries a program names in its ELF dynamic section, as the loader reads
+// them; empty when the file is not a 64-bit ELF program. Only the headers, the dynamic
+// section and its names are read: a sanitized program is large.
+std::vector<std::string> neededLibraries(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::vector<std::string> needed;
+    Elf64_Ehdr header{};
+    const std::string headerBytes = bytesAt(file, 0, sizeof header);
+    if (headerBytes.empty())
+        return needed;
+    std::memcpy(&header, headerBytes.data(), sizeof header);
+    if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != ELFCLASS64 ||
+        header.e_shentsize != sizeof(Elf64_Shdr))
+        return needed;
+    const std::string sectionBytes = bytesAt(file, header.e_shoff, uint64_t{header.e_shnum} * sizeof(Elf64_Shdr));
+    std::vector<Elf64_Shdr> sections(sectionBytes.size() / sizeof(Elf64_Shdr));
+    std::memcpy(sections.data(), sectionBytes.data(), sections.size() * sizeof(Elf64_Shdr));
+    for (const Elf64_Shdr& dynamic : sections) {
+        if (dynamic.sh_type != SHT_DYNAMIC || dynamic.sh_link >= sections.size())
+            continue;
+        const Elf64_Shdr& names = sections[dynamic.sh_link];
+        const std::string entries = bytesAt(file, dynamic.sh_offset, dynamic.sh_size);
+        const std::string nameBytes = bytesAt(file, names.sh_offset, names.sh_size);
+        for (size_t at = 0; at + sizeof(Elf64_Dyn) <= entries.size(); at += sizeof(Elf64_Dyn)) {
+            Elf64_Dyn entry{};
+            std::memcpy(&entry, entries.data() + at, sizeof entry);
+            if (entry.d_tag == DT_NEEDED && entry.d_un.d_val < nameBytes.size())
+                needed.emplace_back(nameBytes.c_str() + entry.d_un.d_val);
+        }
+    }
+    return needed;
+}
+
+// The libraries of a window, sound, OpenGL or image loading, by the start of their file
+// names: SDL and its mixer, GL, GLU, GLEW, GLX, glut, DevIL's IL, ILU and ILUT.
+const std::vector<std::string> GraphicsLibraryPrefixes = {"libsdl", "libgl", "libopengl", "libil"};
+
+std::vector<std::string> graphicsLibraries(const std::vector<std::string>& needed)
+{
+    std::vector<std::string> found;
+    for (const std::string& name : needed) {
+        std::string lower = name;
+        for (char& c : lower)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (const std::string& prefix : GraphicsLibraryPrefixes) {
+            if (lower.rfind(prefix, 0) == 0)
+                found.push_back(name);
+        }
+    }
+    return found;
+}
+
+std::string joined(const std::vector<std::string>& words)
+{
+    std::string text;
+    for (const std::string& w : words)
+        text += (text.empty() ? "" : " ") + w;
+    return text;
+}
+
 } // namespace
 
 TEST(CheckProgram, SoundTowerExitsZeroAndShowsTheRouteAndTheEnemies)
@@ -483,4 +558,36 @@ TEST(CheckProgram, ShippedTowerIsSound)
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_NE(run.out.find("the top level 23 can be reached from the start"), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("to look round"), std::string::npos) << run.out;
+}
+
+// The check plays its moves on the simulation alone: it loads no window, sound, OpenGL or
+// image library, and so runs where none is installed. The game itself, read the same way,
+// does name them, which shows the reading finds what is there.
+TEST(CheckProgram, LinksNoWindowSoundOrGraphicsLibrary)
+{
+    const std::vector<std::string> check = neededLibraries(CheckProgram);
+    ASSERT_FALSE(check.empty()) << CheckProgram << ": no shared libraries read";
+    EXPECT_EQ(joined(graphicsLibraries(check)), "") << "vertigon-check loads " << joined(check);
+
+    const std::string game = std::string(VERTIGON_BINARY_DIR) + "/vertigon-windowed";
+    const std::vector<std::string> gameNeeds = graphicsLibraries(neededLibraries(game));
+    EXPECT_NE(joined(gameNeeds).find("SDL"), std::string::npos) << joined(gameNeeds);
+    EXPECT_NE(joined(gameNeeds).find("libGL"), std::string::npos) << joined(gameNeeds);
+}
+
+// The content generator reads its levels back with the same check, and loads no more.
+TEST(CheckProgram, ContentGeneratorLinksNoWindowSoundOrGraphicsLibrary)
+{
+    const std::string generator = std::string(VERTIGON_BINARY_DIR) + "/tools/vertigon-content";
+    if (!std::filesystem::exists(generator))
+        GTEST_SKIP() << generator << " is not built (it is part of the default build)";
+    const std::vector<std::string> needed = neededLibraries(generator);
+    ASSERT_FALSE(needed.empty()) << generator << ": no shared libraries read";
+    // The generator paints its textures with DevIL's IL, the one image library it may load.
+    std::vector<std::string> unexpected;
+    for (const std::string& name : graphicsLibraries(needed)) {
+        if (name.rfind("libIL.", 0) != 0)
+            unexpected.push_back(name);
+    }
+    EXPECT_EQ(joined(unexpected), "") << "vertigon-content loads " << joined(needed);
 }

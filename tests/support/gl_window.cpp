@@ -1,6 +1,7 @@
 #include "support/gl_window.h"
 
 #include "scene/gl.h"
+#include "scene/gl_drawing.h"
 
 #define ILUT_USE_OPENGL
 #include <IL/il.h>
@@ -45,6 +46,7 @@ void ensureGlWindow()
         cannotDraw("cannot open an OpenGL window", SDL_GetError());
     if (glewInit() != GLEW_OK)
         cannotDraw("cannot start GLEW", "glewInit failed");
+    installGlDrawing();
     ilInit();
     ilutRenderer(ILUT_OPENGL);
     int argc = 1;

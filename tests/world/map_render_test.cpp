@@ -1,4 +1,5 @@
 #include "app/game.h"
+#include "assets/resource_cache.h"
 #include "support/fixtures.h"
 #include "support/gl_window.h"
 #include "support/temp_data.h"

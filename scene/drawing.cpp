@@ -1,0 +1,15 @@
+#include "scene/drawing.h"
+
+namespace {
+Drawing* installed = nullptr;
+}
+
+void installDrawing(Drawing* drawing)
+{
+    installed = drawing;
+}
+
+Drawing* installedDrawing()
+{
+    return installed;
+}
