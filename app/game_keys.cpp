@@ -35,6 +35,9 @@ void Game::handleKey(int32_t key, int32_t modifiers)
         editor->handleKey(key, modifiers);
         return;
     }
+    // Esc and Ctrl-E in a try-out go back to the editor as it was.
+    if (editor->tryOut.handleKey(*this, key, modifiers))
+        return;
     if (summit->handleKey(*this, key))
         return;
     if (key == SDLK_ESCAPE)
@@ -127,13 +130,19 @@ void Game::handlePadEvent(const SDL_Event& event)
         handleKey(key, KMOD_NONE);
 }
 
+// In the editor or in a try-out from it: the edits in memory may be unsaved.
+bool Game::editingSession() const
+{
+    return state == StateEditor || editor->tryOut.active();
+}
+
 void Game::closeWindow()
 {
-    quitRequested = state != StateEditor || world == nullptr || editor->closeRequested();
+    quitRequested = !editingSession() || world == nullptr || editor->closeRequested();
 }
 
 bool Game::stopForSignal()
 {
     quitRequested = true;
-    return state != StateEditor || world == nullptr || editor->keepBeforeStop();
+    return !editingSession() || world == nullptr || editor->keepBeforeStop();
 }

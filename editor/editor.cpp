@@ -133,6 +133,8 @@ void Editor::keepEditedLevelInTower()
 
 void Editor::forgetSession()
 {
+    if (tryOut.active())
+        return;
     history.clear();
     notice.clear();
     guard.withdraw();

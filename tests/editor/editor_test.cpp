@@ -2,6 +2,7 @@
 #include "app/stop_signals.h"
 #include "app/overlay_probe.h"
 #include "app/shell_fixture.h"
+#include "climb/summit.h"
 #include "world/level_count.h"
 
 #include <SDL.h>
@@ -9,6 +10,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -844,7 +846,7 @@ TEST_F(EditorGuard, F5StartsANewGameAboveTheCellUnderTheMouseWithTheSavePointThe
     EXPECT_EQ(game().player->position.z, above.z);
 }
 
-TEST_F(EditorGuard, F5AsksAboutUnsavedEditsAndNeedsACellUnderTheMouse)
+TEST_F(EditorGuard, F5NeedsACellUnderTheMouseAndTriesOutUnsavedEditsWithoutAsking)
 {
     pointAtWorld(HighOutside, RowZ);
     h().frame();
@@ -854,12 +856,123 @@ TEST_F(EditorGuard, F5AsksAboutUnsavedEditsAndNeedsACellUnderTheMouse)
 
     paint(4, 4);
     h().press(SDLK_F5);
-    EXPECT_EQ(game().state, StateEditor);
-    EXPECT_EQ(game().editor->notice.text(), UnsavedWarning);
-    h().press(SDLK_F5);
     EXPECT_EQ(game().state, StateGetReady);
-    EXPECT_EQ(game().player->position.x, cellCentre(4, 4, 0).x);
-    EXPECT_EQ(Map(onlyRecoveryCopy(), 0, nullptr).getCell(4, 4, LayerTiles), TileSave);
+    EXPECT_EQ(game().player->position.x, cellCentre(4, 4, game().editedLevel).x);
+    // The levels in memory are played, the painted cell included; nothing is written.
+    EXPECT_EQ(edited().getCell(4, 4, LayerTiles), TileSave);
+    EXPECT_TRUE(game().editor->tryOut.active());
+    EXPECT_FALSE(game().summit->counting());
+    EXPECT_TRUE(recoveryCopies().empty());
+}
+
+// --- A try-out and the way back ---
+
+// Every file of the tower's data folder, by name, with its bytes.
+std::map<std::string, std::string> towerFiles()
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator("data")) {
+        if (entry.is_regular_file()) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            files[entry.path().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+        }
+    }
+    return files;
+}
+
+struct WayBackCase {
+    const char* name;
+    bool dieFirst; // the player falls off the tower before the key
+    SDLKey key;
+    int32_t modifiers;
+};
+
+class TryOutWayBack : public EditorGuard, public ::testing::WithParamInterface<WayBackCase> {};
+
+TEST_P(TryOutWayBack, ComesBackToTheEditsTheLevelTheCameraAndTheUndoHistoryAsTheyWere)
+{
+    const WayBackCase& c = GetParam();
+    constexpr int Level = 3;
+    constexpr int X = 2, Z = 3;
+    const std::map<std::string, std::string> before = towerFiles();
+    editLevel(Level);
+    paint(5, 4);
+    const Vector3 camera = game().editorCamera->position;
+    pointAt(X, Z);
+    h().frame();
+    h().press(SDLK_F5);
+    ASSERT_EQ(game().state, StateGetReady);
+    // The try-out's world has its enemies, and the painted cell is under the player's feet.
+    EXPECT_EQ(game().world->level(MarkerLevel)->enemies.size(), 1u);
+    land();
+    EXPECT_EQ(game().world->level(Level)->getCell(5, 4, LayerTiles), TileSave);
+    if (c.dieFirst) {
+        game().placePlayer(Vector3{0.0f, FallLimit - FloorHeight, 0.0f});
+        h().frame();
+        ASSERT_EQ(game().state, StateDead);
+        // Space starts the try-out again where it began, and it is still a try-out.
+        h().press(SDLK_SPACE);
+        EXPECT_EQ(game().state, StateGetReady);
+        EXPECT_EQ(game().world->level(Level)->getCell(5, 4, LayerTiles), TileSave);
+        game().placePlayer(Vector3{0.0f, FallLimit - FloorHeight, 0.0f});
+        h().frame();
+        ASSERT_EQ(game().state, StateDead);
+    }
+    h().press(c.key, c.modifiers);
+    ASSERT_EQ(game().state, StateEditor);
+    EXPECT_FALSE(game().editor->tryOut.active());
+    EXPECT_EQ(game().editedLevel, Level);
+    EXPECT_EQ(game().editorCamera->position.x, camera.x);
+    EXPECT_EQ(game().editorCamera->position.y, camera.y);
+    EXPECT_EQ(game().editorCamera->position.z, camera.z);
+    EXPECT_EQ(game().world->level(MarkerLevel)->enemies.size(), 0u);
+    EXPECT_EQ(game().world->level(MarkerLevel)->getCell(EnemyCell.x, EnemyCell.z, LayerItems), ItemEnemy);
+    h().frame();
+    EXPECT_EQ(edited().cursorX, X);
+    EXPECT_EQ(edited().cursorZ, Z);
+
+    // The edit is there, unsaved, and undo takes it back.
+    EXPECT_EQ(edited().getCell(5, 4, LayerTiles), TileSave);
+    EXPECT_TRUE(game().world->hasUnsavedEdits());
+    h().press(SDLK_z, Ctrl);
+    EXPECT_EQ(edited().getCell(5, 4, LayerTiles), tileOf(5, 4));
+    EXPECT_FALSE(game().world->hasUnsavedEdits());
+    h().press(SDLK_y, Ctrl);
+    EXPECT_EQ(edited().getCell(5, 4, LayerTiles), TileSave);
+    // Not a byte of the tower was written, recovery copies included.
+    EXPECT_EQ(towerFiles(), before);
+
+    // Leaving for real still asks, and then plays the files.
+    h().press(SDLK_ESCAPE);
+    EXPECT_EQ(game().editor->notice.text(), UnsavedWarning);
+    h().press(SDLK_ESCAPE);
+    ASSERT_EQ(game().state, StateGetReady);
+    EXPECT_EQ(game().world->level(Level)->getCell(5, 4, LayerTiles), tileOf(5, 4));
+    EXPECT_TRUE(game().summit->counting());
+}
+
+std::string wayBackCaseName(const ::testing::TestParamInfo<WayBackCase>& info)
+{
+    return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, TryOutWayBack,
+                         ::testing::Values(WayBackCase{"EscapeInPlay", false, SDLK_ESCAPE, KMOD_NONE},
+                                           WayBackCase{"CtrlEInPlay", false, SDLK_e, Ctrl},
+                                           WayBackCase{"CtrlEAfterDeath", true, SDLK_e, Ctrl},
+                                           WayBackCase{"EscapeAfterDeath", true, SDLK_ESCAPE, KMOD_NONE}),
+                         wayBackCaseName);
+
+TEST_F(EditorGuard, ClosingTheWindowDuringATryOutKeepsTheUnsavedEdits)
+{
+    paint(2, 7);
+    pointAt(4, 4);
+    h().frame();
+    h().press(SDLK_F5);
+    ASSERT_EQ(game().state, StateGetReady);
+    game().closeWindow();
+    EXPECT_TRUE(game().quitRequested);
+    EXPECT_EQ(dir.read(onlyRecoveryCopy()), levelZeroPaintedAt(2, 7));
 }
 
 // --- Play from the cursor refuses a start that cannot be played ---
