@@ -95,7 +95,7 @@ void Game::enterEditor()
     world->reloadFrom(0);
     startLife(StateEditor, startPosition, 0);
     SDL_ShowCursor(SDL_ENABLE);
-    placeEditorCameraOverLevel();
+    editor->openOnStart();
     editor->opened();
 }
 

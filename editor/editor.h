@@ -59,6 +59,9 @@ public:
     // The levels were read again: no history, notice or warning of the last stay is left.
     // A try-out's lives leave the session as it is, for the way back.
     void forgetSession();
+    // Entered from play: the start's level is the edited one, with the camera over the
+    // start cell.
+    void openOnStart();
     // The editor has just been entered: the notice line counts the levels that did not
     // load whole and the recovery copies newer than their levels.
     void opened();

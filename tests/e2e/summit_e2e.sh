@@ -42,10 +42,12 @@ sleep 2
 shows_goal "$(shot "standing")" || fail "the goal left while the player stood still"
 wait_for 60 "the climb's clock at the top-right" shows_clock
 
-step "Ctrl-E, Page Down to the top level, F5 over a floor cell of it"
+step "Ctrl-E, Page Down from the start's level 7 round to the top level, F5 over a floor cell of it"
 press ctrl+e
 wait_for 60 "the editor overlay" shows_editor
-press Next
+for _ in 1 2 3 4 5 6 7 8; do
+    press Next
+done
 wait_for 60 "'Editing level 23'" editing_level_is 23
 point_at 5 5
 press F5

@@ -58,6 +58,8 @@ protected:
     {
         start(patternTower());
         reach(StateEditor);
+        // The editor opens on the start's level; the cases below begin on level 0.
+        editLevel(0);
     }
 
     Map& edited() { return *game().world->level(game().editedLevel); }
@@ -290,6 +292,41 @@ TEST_F(GameEditorTest, TileItemAndLevelChoicesWrapAround)
     EXPECT_EQ(game().editorCamera->position.y, 1490.0f);
 }
 
+// --- Where the editor opens ---
+
+TEST_F(GameEditorTest, EveryOpeningIsOnTheStartsLevelWithTheCameraOverTheStartCell)
+{
+    constexpr int StartLevel = 7; // the start position's y of 3800 lies over floor 7
+    // Left on level 0 with the camera flown aside.
+    game().editorCamera->position.x = 1321.0f;
+    game().editorCamera->position.z = -977.0f;
+    h().press(SDLK_ESCAPE);
+    ASSERT_EQ(game().state, StateGetReady);
+    reach(StateEditor);
+    EXPECT_EQ(game().editedLevel, StartLevel);
+    EXPECT_EQ(game().editorCamera->position.y, (StartLevel + 2) * 500 - 10.0f);
+    // The start cell is in the middle half of the window, clear of the overlay down the left.
+    const MousePosition start = mouseOver(*game().editorCamera, cellCentre(CentreCell, CentreCell, StartLevel));
+    EXPECT_GT(start.x, TestWindowWidth / 4);
+    EXPECT_LT(start.x, TestWindowWidth * 3 / 4);
+    EXPECT_GT(start.y, TestWindowHeight / 4);
+    EXPECT_LT(start.y, TestWindowHeight * 3 / 4);
+    h().setMouse(start.x, start.y);
+    h().frame();
+    EXPECT_EQ(edited().cursorX, CentreCell);
+    EXPECT_EQ(edited().cursorZ, CentreCell);
+}
+
+using ShortTowerEditor = ShellTest;
+
+TEST_F(ShortTowerEditor, ATowerBelowTheStartOpensOnItsTopLevel)
+{
+    constexpr int ShortTower = 3;
+    start(std::vector<std::string>(ShortTower, levelWith({})));
+    reach(StateEditor);
+    EXPECT_EQ(game().editedLevel, ShortTower - 1);
+}
+
 TEST_F(GameEditorTest, ReturnAndSpaceSwitchTheLevelDisplayAndTheEditedLayer)
 {
     h().press(SDLK_RETURN);
@@ -410,6 +447,9 @@ protected:
 
     void paintCorner()
     {
+        // The editor opens on the start's level; the corner painted is level 0's.
+        while (game().editedLevel != 0)
+            h().press(SDLK_PAGEUP);
         while (game().currentTile != TileIce)
             h().press(SDLK_INSERT);
         const Vector3 c = cellCentre(0, 0, 0);
@@ -561,8 +601,10 @@ TEST_F(EditorGuard, LeavingWithUnsavedEditsWarnsFirstAndKeepsTheEditsBeforeTheSe
         for (const SDLKey second : leaveKeys) {
             SCOPED_TRACE(testing::Message() << "keys " << first << " then " << second);
             std::filesystem::remove_all("data/recovery");
-            if (game().state != StateEditor)
+            if (game().state != StateEditor) {
                 reach(StateEditor);
+                editLevel(0);
+            }
             paint(3, 4);
             pressLeave(first);
             EXPECT_EQ(game().state, StateEditor);
@@ -1054,6 +1096,7 @@ TEST_F(EditorGuard, EachLeaveKeepsANewCopyAndTheEditorSaysWhenItOpens)
     reach(StateEditor);
     EXPECT_EQ(game().editor->notice.text(), "RECOVERY: 1 kept edit in data/recovery is newer than the tower\n"
                                            "F3 lists them to bring edits back");
+    editLevel(0);
     paint(5, 6);
     h().press(SDLK_ESCAPE);
     h().press(SDLK_ESCAPE);
@@ -1066,6 +1109,7 @@ TEST_F(EditorGuard, EachLeaveKeepsANewCopyAndTheEditorSaysWhenItOpens)
     EXPECT_EQ(game().editor->notice.text().rfind("RECOVERY: 2 kept edits in data/recovery are newer than the tower", 0),
               0u);
     // Saved, the level is newer than its copies: nothing to tell.
+    editLevel(0);
     paint(1, 1);
     h().press(SDLK_s, Ctrl);
     h().press(SDLK_ESCAPE);
@@ -1259,6 +1303,8 @@ TEST(EditorSignalChild, DISABLED_EditsUntilStopped)
     Game& game = h.game();
     h.press(SDLK_e, Ctrl);
     h.frame();
+    while (game.editedLevel != 0)
+        h.press(SDLK_PAGEUP);
     while (game.currentTile != TileSave)
         h.press(SDLK_DELETE);
     const MousePosition mouse = mouseOver(*game.editorCamera, cellCentre(3, 4, 0));
