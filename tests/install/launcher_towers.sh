@@ -348,7 +348,7 @@ fi
 mkdir "$designs/empty"
 launch towers --tower="$designs/empty"
 expect_started towers vertigon "$designs/empty"
-[ "$(cat "$designs/empty/world.txt")" = 8 ] || fail "the empty folder was not made a tower"
+[ "$(cat "$designs/empty/world.txt")" = 9 ] || fail "the empty folder was not made a tower"
 mkdir "$designs/notes" && echo "a note" > "$designs/notes/todo.txt"
 echo "a file" > "$designs/file"
 # target | the refusal
