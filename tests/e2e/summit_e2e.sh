@@ -58,6 +58,11 @@ floor_is 23 "$shot" || fail "the player is not on floor 23 ($shot)"
 shows_no_summit "$shot" || fail "F5 onto the top floor showed the summit screen ($shot)"
 shows_clock "$shot" && fail "a game played from the editor shows the climb's clock ($shot)"
 [ -e "$WORK/shipped/data/records.txt" ] && fail "a game played from the editor wrote a record"
+# Escape ends the try-out, back in the editor; a second leaves it, a third ends the game.
+press Escape
+wait_for 60 "the editor again after the try-out" shows_editor
+press Escape
+wait_for 60 "the game without the editor overlay" shows_no_editor
 press Escape
 expect_exit_status 0 "Escape while playing"
 expect_no_sanitizer_report
