@@ -85,6 +85,8 @@ public:
     void leaveEditor(const Vector3& where, int32_t fromLevel);
     // The editor camera 990 units above the edited level's floor, its x and z unchanged.
     void placeEditorCameraOverLevel();
+    // The editor or its try-out is on: unsaved edits may be in memory.
+    bool editingSession() const;
     // The window is being closed: unsaved edits go to the recovery folder first; when they
     // cannot, the game stays with a warning until the next close request.
     void closeWindow();

@@ -37,6 +37,9 @@ void Game::handleKey(int32_t key, int32_t modifiers)
         editor->handleKey(key, modifiers);
         return;
     }
+    // Esc and Ctrl-E in a try-out go back to the editor as it was.
+    if (editor->tryOut.handleKey(*this, key, modifiers))
+        return;
     // Esc and P open the pause menu; bound keys stand for their actions from here on.
     key = menu->handleKey(*this, key, modifiers);
     if (key == SDLK_UNKNOWN)
@@ -92,7 +95,7 @@ void Game::enterEditor()
     world->reloadFrom(0);
     startLife(StateEditor, startPosition, 0);
     SDL_ShowCursor(SDL_ENABLE);
-    placeEditorCameraOverLevel();
+    editor->openOnStart();
     editor->opened();
 }
 
@@ -129,13 +132,19 @@ void Game::handlePadEvent(const SDL_Event& event)
     }
 }
 
+// In the editor or in a try-out from it: the edits in memory may be unsaved.
+bool Game::editingSession() const
+{
+    return state == StateEditor || editor->tryOut.active();
+}
+
 void Game::closeWindow()
 {
-    quitRequested = state != StateEditor || world == nullptr || editor->closeRequested();
+    quitRequested = !editingSession() || world == nullptr || editor->closeRequested();
 }
 
 bool Game::stopForSignal()
 {
     quitRequested = true;
-    return state != StateEditor || world == nullptr || editor->keepBeforeStop();
+    return !editingSession() || world == nullptr || editor->keepBeforeStop();
 }

@@ -1,6 +1,7 @@
 #include "editor/editor.h"
 
 #include "app/game.h"
+#include "characters/guy.h"
 #include "editor/check_markers.h"
 #include "editor/editor_drawing.h"
 #include "editor/editor_help.h"
@@ -32,6 +33,8 @@ namespace {
 constexpr float FlightSpeed = 600.0f; // per axis, units per second
 constexpr float FlightRate = 10.0f;   // how fast the flight speed follows the keys
 constexpr Vector3 FloorNormal{0.0f, 1.0f, 0.0f};
+// The editor camera stands this far along x from the start cell, as it does at start-up.
+constexpr float EditorCameraAside = 200.0f;
 // A stroke longer than this between two frames is the mouse leaving toward the horizon,
 // not a drag: only its end is painted.
 constexpr int32_t LongestStrokeStep = 4 * MaxLevelSide;
@@ -133,6 +136,8 @@ void Editor::keepEditedLevelInTower()
 
 void Editor::forgetSession()
 {
+    if (tryOut.active())
+        return;
     history.clear();
     notice.clear();
     guard.withdraw();
@@ -207,6 +212,17 @@ void Editor::autosave(float dt)
                         first.reason.substr(0, first.reason.find(';')),
                     NoticeWarningColour);
     }
+}
+
+void Editor::openOnStart()
+{
+    game.editedLevel = levelIndexOf(game.startPosition.y);
+    keepEditedLevelInTower();
+    // Aside from the start as the editor camera starts: the overlay keeps to the left.
+    game.editorCamera->position.x = game.startPosition.x + EditorCameraAside;
+    game.editorCamera->position.z = game.startPosition.z;
+    game.editorVelocity = Vector3{};
+    game.placeEditorCameraOverLevel();
 }
 
 void Editor::opened()

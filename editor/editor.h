@@ -5,6 +5,7 @@
 #include "editor/editor_part.h"
 #include "editor/leave_guard.h"
 #include "editor/notice_line.h"
+#include "editor/try_out.h"
 #include "scene/vector3.h"
 
 #include <cstdint>
@@ -56,7 +57,11 @@ public:
     // level's edge, the frame of the cursor cell, then what the parts mark on the levels.
     void drawOverWorld();
     // The levels were read again: no history, notice or warning of the last stay is left.
+    // A try-out's lives leave the session as it is, for the way back.
     void forgetSession();
+    // Entered from play: the start's level is the edited one, with the camera over the
+    // start cell.
+    void openOnStart();
     // The editor has just been entered: the notice line counts the levels that did not
     // load whole and the recovery copies newer than their levels.
     void opened();
@@ -93,6 +98,7 @@ public:
     NoticeLine notice;
     LeaveGuard guard;
     EditorHistory history;   // the changes since the levels were last read
+    TryOut tryOut;           // F5's play of the levels in memory, and the way back
 
 private:
     // The editor's own keys by group; each is true when the key was its own.
@@ -101,8 +107,9 @@ private:
     bool choiceKey(int32_t key, int32_t modifiers);
     bool saveKey(int32_t key, int32_t modifiers);
 
-    // Leaves the editor once the guard lets it, for a new game from the start or from the cursor.
-    void leave(bool fromCursor);
+    // Leaves the editor once the guard lets it, for a new game from the start.
+    void leave();
+    // A try-out of the levels in memory from the cell under the mouse.
     void playFromCursor();
     void save();
     void undo();

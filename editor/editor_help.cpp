@@ -27,8 +27,8 @@ const char* const EditorKeyLines[] = {
     "F3: recovery list: bring back or delete kept edits",
     "F7: check the tower as it is in the editor",
     "Tab / Shift-Tab: next / previous finding",
-    "F5: play from the cell under the mouse",
-    "Esc or Ctrl-E: leave the editor",
+    "F5: try out the edits from the cell under the mouse",
+    "Esc or Ctrl-E: leave the editor, or end a try-out",
 };
 const int EditorKeyLineCount = sizeof EditorKeyLines / sizeof EditorKeyLines[0];
 

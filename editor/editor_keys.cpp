@@ -86,7 +86,7 @@ void Editor::handleKey(int32_t key, int32_t modifiers)
 bool Editor::leaveKey(int32_t key, int32_t modifiers)
 {
     if (key == SDLK_ESCAPE || (key == SDLK_e && ctrlHeld(modifiers))) {
-        leave(false);
+        leave();
         return true;
     }
     if (key == SDLK_F5) {
@@ -106,7 +106,7 @@ bool Editor::leaveKey(int32_t key, int32_t modifiers)
             showNotice("NOT PLAYED: an enemy stands on " + cell, NoticeWarningColour);
             return true;
         }
-        leave(true);
+        playFromCursor();
         return true;
     }
     return false;
@@ -229,25 +229,15 @@ void Editor::showChange(const char* what, const CellEdit& first)
                NoticeDoneColour);
 }
 
-void Editor::leave(bool fromCursor)
+void Editor::leave()
 {
     if (!guard.mayLeave(*game.world, notice))
         return;
     const SaveReport kept = guard.kept();
-    // Levels added, removed or renumbered and not saved are undone with the rest; the
-    // level read back under the edited number keeps the cursor for F5.
-    const Map* before = editedMap();
-    const int32_t cursorX = before ? before->cursorX : -1, cursorZ = before ? before->cursorZ : -1;
+    // Levels added, removed or renumbered and not saved are undone with the rest.
     game.world->restoreSavedShape();
     keepEditedLevelInTower();
-    if (Map* after = editedMap()) {
-        after->cursorX = cursorX;
-        after->cursorZ = cursorZ;
-    }
-    if (fromCursor)
-        playFromCursor();
-    else
-        game.leaveEditor();
+    game.leaveEditor();
     // Said after the levels were read again, which clears the notice line.
     if (!kept.kept.empty()) {
         const std::string& copy = kept.kept.front().copy;
@@ -257,7 +247,7 @@ void Editor::leave(bool fromCursor)
     }
 }
 
-// The new game starts where the designer points, and a death brings the player back there.
+// The try-out starts where the designer points, and a death brings the player back there.
 void Editor::playFromCursor()
 {
     const Map* level = editedMap();
@@ -265,12 +255,5 @@ void Editor::playFromCursor()
         return;
     Vector3 spot = level->cellCentre(level->cursorX, level->cursorZ);
     spot.y += PlayFromCursorHeight;
-    const int32_t spotLevel = game.editedLevel;
-    game.leaveEditor(spot, spotLevel);
-    game.summit->forgetClimb(); // a game from the cursor is a try-out, not a climb
-    // The follow camera starts at the player instead of flying there from the old start.
-    const Vector3& offset = game.cameraOffset;
-    game.followCamera->position = Vector3{spot.x + offset.x, spot.y + offset.y, spot.z + offset.z};
-    game.followCamera->target = spot;
-    game.cameraVelocity = Vector3{};
+    tryOut.start(game, spot, game.editedLevel);
 }

@@ -360,10 +360,12 @@ TEST_F(GameKeysTest, EnteringTheEditorShowsMarkersInsteadOfEnemiesAndForgetsTheS
     EXPECT_EQ(game().respawnPosition.y, StartPosition.y);
     EXPECT_EQ(game().cameraOffset.z, DefaultCameraOffset.z);
     EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
-    // Lifted to 990 above the edited level's floor, x and z where they were.
-    EXPECT_EQ(game().editorCamera->position.y, (3 + 2) * 500 - 10.0f);
-    EXPECT_EQ(game().editorCamera->position.x, -120.0f);
-    EXPECT_EQ(game().editorCamera->position.z, 45.0f);
+    // On the start's level, the top one, 990 above its floor, aside from the start cell as at
+    // start-up: the level and the camera of the last stay are not kept.
+    EXPECT_EQ(game().editedLevel, TopLevel);
+    EXPECT_EQ(game().editorCamera->position.y, (TopLevel + 2) * 500 - 10.0f);
+    EXPECT_EQ(game().editorCamera->position.x, StartPosition.x + 200.0f);
+    EXPECT_EQ(game().editorCamera->position.z, StartPosition.z);
 
     // The frozen scene: the player does not fall in the editor.
     h().frames(5);

@@ -223,8 +223,8 @@ TEST_F(GameRenderTest, StatusLineShowsTheFrameRateAndThePlayersFloor)
 TEST_F(GameRenderTest, StatusLineInTheEditorFollowsThePlayerNotTheEditorCamera)
 {
     startRecoloured(plainTower());
-    reach(StateEditor);
-    h().press(SDLK_PAGEDOWN); // the top level: the camera hovers above the start height
+    reach(StateEditor); // on the start's level, the top one: the camera hovers above the start height
+    ASSERT_EQ(game().editedLevel, TopLevel);
     h().frame();
     ASSERT_GT(levelIndexOf(game().editorCamera->position.y), TopLevel);
     EXPECT_EQ(game().statusLine(), "0.0 fps, ZEPH rocks! Floor: 7");
@@ -383,7 +383,9 @@ TEST_F(LightingPrograms, CompileAndTakeThePlayParametersOutsideTheEditor)
 TEST_F(LightingPrograms, InTheEditorTheThirdLightFollowsTheMouseOverTheEditedLevel)
 {
     reach(StateEditor);
-    h().press(SDLK_PAGEUP); // level 1
+    // From the start's level, the top one, round to level 1.
+    h().press(SDLK_PAGEUP);
+    h().press(SDLK_PAGEUP);
     ASSERT_EQ(game().editedLevel, 1);
     const Vector3 cells[] = {cellCentre(2, 3, 1), cellCentre(6, 1, 1)};
     for (const Vector3& cell : cells) {

@@ -49,8 +49,9 @@ sleep 0.5
 step "Ctrl-E opens the editor"
 open_editor
 wait_for 20 "the editor overlay" shows_editor
-[ "$(line_number "$LAST_SHOT" -100 90 300 "$WHITE")" = 0 ] ||
-    fail "the overlay does not read 'Editing level 0' ($LAST_SHOT)"
+[ "$(line_number "$LAST_SHOT" -100 90 300 "$WHITE")" = 7 ] ||
+    fail "the overlay does not read 'Editing level 7', the start's level ($LAST_SHOT)"
+editor_down_to_level_0 7
 current_tile_is 0 "$LAST_SHOT" || fail "the overlay does not read 'Current tile 0' ($LAST_SHOT)"
 [ "$(cursor_pixels)" -gt 0 ] || fail "the mouse cursor is not shown in the editor"
 
@@ -112,6 +113,7 @@ tr '\n' ' ' < "$WORK/first-save/level003.map" > "$data/level003.map"
 cp "$data/level003.map" "$WORK/one-line-level003.map"
 open_editor
 wait_for 20 "the editor overlay" shows_editor
+editor_down_to_level_0 7
 point_at 5 6
 click 3
 wait_for 20 "'Current tile 0' picked from the cell painted without saving" current_tile_is 0

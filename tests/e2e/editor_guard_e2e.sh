@@ -28,6 +28,7 @@ wait_for 60 "the first frame (status line 'Floor: 7')" floor_is 7
 step "paint tile 1 on cell (7, 4); Escape warns and the editor stays"
 open_editor
 wait_for 20 "the editor overlay" shows_editor
+editor_down_to_level_0 7
 press Insert
 wait_for 20 "'Current tile 1'" current_tile_is 1
 point_at 7 4
@@ -52,6 +53,7 @@ wait_for 20 "the game without the editor overlay" shows_no_editor
 step "paint tile 2 on cell (5, 6); Escape, Escape leaves and keeps the edit in the recovery folder"
 open_editor
 wait_for 20 "the editor overlay" shows_editor
+editor_down_to_level_0 7
 press Insert
 wait_for 20 "'Current tile 2'" current_tile_is 2
 point_at 5 6

@@ -22,12 +22,8 @@ wait_for 60 "the first frame (status line 'Floor: 7')" floor_is 7
 
 editing_level() { [ "$(line_number "$2" -100 90 300 "$WHITE")" = "$1" ]; }
 
-step "Ctrl-E, then Page Up to level 7"
-press ctrl+e
-wait_for 20 "the editor overlay" shows_editor
-for _ in 1 2 3 4 5 6 7; do
-    press Prior
-done
+step "Ctrl-E opens the editor on the start's level 7"
+open_editor
 wait_for 20 "'Editing level 7'" editing_level 7
 
 step "A left click on the magnet's picture"
@@ -46,7 +42,7 @@ cmp -s "$WORK/level007.map" "$data/level007.map" ||
 
 press Escape
 wait_for 20 "the game without the editor overlay" shows_no_editor
-press Escape
-expect_exit_status 0 "Escape while playing"
+quit_from_play
+expect_exit_status 0 "Quit the game while playing"
 expect_no_sanitizer_report
 pass

@@ -92,7 +92,7 @@ start_game "$(program vertigon-windowed)" "$run"
 wait_for 60 "the first frame" has_status
 open_editor
 wait_for 20 "the editor overlay" shows_editor
-press Page_Up
+# The start lies above the two levels: the editor opens on the top one.
 wait_for 20 "'Editing level 1' after the restart" editing_level 1
 press Page_Up
 wait_for 20 "'Editing level 0': two levels, wrapping" editing_level 0
@@ -139,6 +139,8 @@ start_game "$(program vertigon-windowed)" "$run2"
 wait_for 60 "the first frame" has_status
 open_editor
 wait_for 20 "the editor overlay" shows_editor
+press Next
+wait_for 20 "'Editing level 0', down from the top level" editing_level 0
 mouse_to 10 700
 press F7
 marker_on_booster() {

@@ -720,9 +720,23 @@ tile_at() {
     tr -s ' \n' '\n\n' < "$1" | awk -v want=$((4 + $3 * LEVEL_W + $2)) 'NF { n++ } n == want { print; exit }'
 }
 
+# The editor overlay's first line, "Editing level %d", at overlay y = 90.
+overlay_editing_level() { [ "$(line_number "$2" -100 90 300 "$WHITE")" = "$1" ]; }
+# editor_down_to_level_0 LEVEL: the editor opens on the start's level (LEVEL: 7 in the fixture
+# towers); Page Down steps from there to level 0, where the scenarios paint.
+editor_down_to_level_0() {
+    local k
+    wait_for 20 "'Editing level $1', the start's level" overlay_editing_level "$1"
+    for ((k = $1; k > 0; k--)); do
+        press Next
+    done
+    wait_for 20 "'Editing level 0'" overlay_editing_level 0
+}
+
 # paint_first_tile X Z: opens the editor from play and paints tile 1 on cell (X, Z) of level 0.
 paint_first_tile() {
     open_editor
+    editor_down_to_level_0 7
     press Insert
     wait_for 20 "'Current tile 1'" current_tile_is 1
     point_at "$1" "$2"

@@ -42,10 +42,12 @@ sleep 2
 shows_goal "$(shot "standing")" || fail "the goal left while the player stood still"
 wait_for 60 "the climb's clock at the top-right" shows_clock
 
-step "Ctrl-E, Page Down to the top level, F5 over a floor cell of it"
+step "Ctrl-E, Page Down from the start's level 7 round to the top level, F5 over a floor cell of it"
 open_editor
 wait_for 60 "the editor overlay" shows_editor
-press Next
+for _ in 1 2 3 4 5 6 7 8; do
+    press Next
+done
 wait_for 60 "'Editing level 23'" editing_level_is 23
 point_at 5 5
 press F5
@@ -56,6 +58,11 @@ floor_is 23 "$shot" || fail "the player is not on floor 23 ($shot)"
 shows_no_summit "$shot" || fail "F5 onto the top floor showed the summit screen ($shot)"
 shows_clock "$shot" && fail "a game played from the editor shows the climb's clock ($shot)"
 [ -e "$WORK/shipped/data/records.txt" ] && fail "a game played from the editor wrote a record"
+# Escape ends the try-out, back in the editor; a second leaves it; the pause menu ends the game.
+press Escape
+wait_for 60 "the editor again after the try-out" shows_editor
+press Escape
+wait_for 60 "the game without the editor overlay" shows_no_editor
 quit_from_play
 expect_exit_status 0 "Quit the game while playing"
 expect_no_sanitizer_report

@@ -2,6 +2,7 @@
 #include "app/stop_signals.h"
 #include "app/overlay_probe.h"
 #include "app/shell_fixture.h"
+#include "climb/summit.h"
 #include "world/level_count.h"
 
 #include <SDL.h>
@@ -9,6 +10,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -56,6 +58,8 @@ protected:
     {
         start(patternTower());
         reach(StateEditor);
+        // The editor opens on the start's level; the cases below begin on level 0.
+        editLevel(0);
     }
 
     Map& edited() { return *game().world->level(game().editedLevel); }
@@ -288,6 +292,41 @@ TEST_F(GameEditorTest, TileItemAndLevelChoicesWrapAround)
     EXPECT_EQ(game().editorCamera->position.y, 1490.0f);
 }
 
+// --- Where the editor opens ---
+
+TEST_F(GameEditorTest, EveryOpeningIsOnTheStartsLevelWithTheCameraOverTheStartCell)
+{
+    constexpr int StartLevel = 7; // the start position's y of 3800 lies over floor 7
+    // Left on level 0 with the camera flown aside.
+    game().editorCamera->position.x = 1321.0f;
+    game().editorCamera->position.z = -977.0f;
+    h().press(SDLK_ESCAPE);
+    ASSERT_EQ(game().state, StateGetReady);
+    reach(StateEditor);
+    EXPECT_EQ(game().editedLevel, StartLevel);
+    EXPECT_EQ(game().editorCamera->position.y, (StartLevel + 2) * 500 - 10.0f);
+    // The start cell is in the middle half of the window, clear of the overlay down the left.
+    const MousePosition start = mouseOver(*game().editorCamera, cellCentre(CentreCell, CentreCell, StartLevel));
+    EXPECT_GT(start.x, TestWindowWidth / 4);
+    EXPECT_LT(start.x, TestWindowWidth * 3 / 4);
+    EXPECT_GT(start.y, TestWindowHeight / 4);
+    EXPECT_LT(start.y, TestWindowHeight * 3 / 4);
+    h().setMouse(start.x, start.y);
+    h().frame();
+    EXPECT_EQ(edited().cursorX, CentreCell);
+    EXPECT_EQ(edited().cursorZ, CentreCell);
+}
+
+using ShortTowerEditor = ShellTest;
+
+TEST_F(ShortTowerEditor, ATowerBelowTheStartOpensOnItsTopLevel)
+{
+    constexpr int ShortTower = 3;
+    start(std::vector<std::string>(ShortTower, levelWith({})));
+    reach(StateEditor);
+    EXPECT_EQ(game().editedLevel, ShortTower - 1);
+}
+
 TEST_F(GameEditorTest, ReturnAndSpaceSwitchTheLevelDisplayAndTheEditedLayer)
 {
     h().press(SDLK_RETURN);
@@ -408,6 +447,9 @@ protected:
 
     void paintCorner()
     {
+        // The editor opens on the start's level; the corner painted is level 0's.
+        while (game().editedLevel != 0)
+            h().press(SDLK_PAGEUP);
         while (game().currentTile != TileIce)
             h().press(SDLK_INSERT);
         const Vector3 c = cellCentre(0, 0, 0);
@@ -559,8 +601,10 @@ TEST_F(EditorGuard, LeavingWithUnsavedEditsWarnsFirstAndKeepsTheEditsBeforeTheSe
         for (const SDLKey second : leaveKeys) {
             SCOPED_TRACE(testing::Message() << "keys " << first << " then " << second);
             std::filesystem::remove_all("data/recovery");
-            if (game().state != StateEditor)
+            if (game().state != StateEditor) {
                 reach(StateEditor);
+                editLevel(0);
+            }
             paint(3, 4);
             pressLeave(first);
             EXPECT_EQ(game().state, StateEditor);
@@ -846,7 +890,7 @@ TEST_F(EditorGuard, F5StartsANewGameAboveTheCellUnderTheMouseWithTheSavePointThe
     EXPECT_EQ(game().player->position.z, above.z);
 }
 
-TEST_F(EditorGuard, F5AsksAboutUnsavedEditsAndNeedsACellUnderTheMouse)
+TEST_F(EditorGuard, F5NeedsACellUnderTheMouseAndTriesOutUnsavedEditsWithoutAsking)
 {
     pointAtWorld(HighOutside, RowZ);
     h().frame();
@@ -856,12 +900,123 @@ TEST_F(EditorGuard, F5AsksAboutUnsavedEditsAndNeedsACellUnderTheMouse)
 
     paint(4, 4);
     h().press(SDLK_F5);
-    EXPECT_EQ(game().state, StateEditor);
-    EXPECT_EQ(game().editor->notice.text(), UnsavedWarning);
-    h().press(SDLK_F5);
     EXPECT_EQ(game().state, StateGetReady);
-    EXPECT_EQ(game().player->position.x, cellCentre(4, 4, 0).x);
-    EXPECT_EQ(Map(onlyRecoveryCopy(), 0, nullptr).getCell(4, 4, LayerTiles), TileSave);
+    EXPECT_EQ(game().player->position.x, cellCentre(4, 4, game().editedLevel).x);
+    // The levels in memory are played, the painted cell included; nothing is written.
+    EXPECT_EQ(edited().getCell(4, 4, LayerTiles), TileSave);
+    EXPECT_TRUE(game().editor->tryOut.active());
+    EXPECT_FALSE(game().summit->counting());
+    EXPECT_TRUE(recoveryCopies().empty());
+}
+
+// --- A try-out and the way back ---
+
+// Every file of the tower's data folder, by name, with its bytes.
+std::map<std::string, std::string> towerFiles()
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator("data")) {
+        if (entry.is_regular_file()) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            files[entry.path().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+        }
+    }
+    return files;
+}
+
+struct WayBackCase {
+    const char* name;
+    bool dieFirst; // the player falls off the tower before the key
+    SDLKey key;
+    int32_t modifiers;
+};
+
+class TryOutWayBack : public EditorGuard, public ::testing::WithParamInterface<WayBackCase> {};
+
+TEST_P(TryOutWayBack, ComesBackToTheEditsTheLevelTheCameraAndTheUndoHistoryAsTheyWere)
+{
+    const WayBackCase& c = GetParam();
+    constexpr int Level = 3;
+    constexpr int X = 2, Z = 3;
+    const std::map<std::string, std::string> before = towerFiles();
+    editLevel(Level);
+    paint(5, 4);
+    const Vector3 camera = game().editorCamera->position;
+    pointAt(X, Z);
+    h().frame();
+    h().press(SDLK_F5);
+    ASSERT_EQ(game().state, StateGetReady);
+    // The try-out's world has its enemies, and the painted cell is under the player's feet.
+    EXPECT_EQ(game().world->level(MarkerLevel)->enemies.size(), 1u);
+    land();
+    EXPECT_EQ(game().world->level(Level)->getCell(5, 4, LayerTiles), TileSave);
+    if (c.dieFirst) {
+        game().placePlayer(Vector3{0.0f, FallLimit - FloorHeight, 0.0f});
+        h().frame();
+        ASSERT_EQ(game().state, StateDead);
+        // Space starts the try-out again where it began, and it is still a try-out.
+        h().press(SDLK_SPACE);
+        EXPECT_EQ(game().state, StateGetReady);
+        EXPECT_EQ(game().world->level(Level)->getCell(5, 4, LayerTiles), TileSave);
+        game().placePlayer(Vector3{0.0f, FallLimit - FloorHeight, 0.0f});
+        h().frame();
+        ASSERT_EQ(game().state, StateDead);
+    }
+    h().press(c.key, c.modifiers);
+    ASSERT_EQ(game().state, StateEditor);
+    EXPECT_FALSE(game().editor->tryOut.active());
+    EXPECT_EQ(game().editedLevel, Level);
+    EXPECT_EQ(game().editorCamera->position.x, camera.x);
+    EXPECT_EQ(game().editorCamera->position.y, camera.y);
+    EXPECT_EQ(game().editorCamera->position.z, camera.z);
+    EXPECT_EQ(game().world->level(MarkerLevel)->enemies.size(), 0u);
+    EXPECT_EQ(game().world->level(MarkerLevel)->getCell(EnemyCell.x, EnemyCell.z, LayerItems), ItemEnemy);
+    h().frame();
+    EXPECT_EQ(edited().cursorX, X);
+    EXPECT_EQ(edited().cursorZ, Z);
+
+    // The edit is there, unsaved, and undo takes it back.
+    EXPECT_EQ(edited().getCell(5, 4, LayerTiles), TileSave);
+    EXPECT_TRUE(game().world->hasUnsavedEdits());
+    h().press(SDLK_z, Ctrl);
+    EXPECT_EQ(edited().getCell(5, 4, LayerTiles), tileOf(5, 4));
+    EXPECT_FALSE(game().world->hasUnsavedEdits());
+    h().press(SDLK_y, Ctrl);
+    EXPECT_EQ(edited().getCell(5, 4, LayerTiles), TileSave);
+    // Not a byte of the tower was written, recovery copies included.
+    EXPECT_EQ(towerFiles(), before);
+
+    // Leaving for real still asks, and then plays the files.
+    h().press(SDLK_ESCAPE);
+    EXPECT_EQ(game().editor->notice.text(), UnsavedWarning);
+    h().press(SDLK_ESCAPE);
+    ASSERT_EQ(game().state, StateGetReady);
+    EXPECT_EQ(game().world->level(Level)->getCell(5, 4, LayerTiles), tileOf(5, 4));
+    EXPECT_TRUE(game().summit->counting());
+}
+
+std::string wayBackCaseName(const ::testing::TestParamInfo<WayBackCase>& info)
+{
+    return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, TryOutWayBack,
+                         ::testing::Values(WayBackCase{"EscapeInPlay", false, SDLK_ESCAPE, KMOD_NONE},
+                                           WayBackCase{"CtrlEInPlay", false, SDLK_e, Ctrl},
+                                           WayBackCase{"CtrlEAfterDeath", true, SDLK_e, Ctrl},
+                                           WayBackCase{"EscapeAfterDeath", true, SDLK_ESCAPE, KMOD_NONE}),
+                         wayBackCaseName);
+
+TEST_F(EditorGuard, ClosingTheWindowDuringATryOutKeepsTheUnsavedEdits)
+{
+    paint(2, 7);
+    pointAt(4, 4);
+    h().frame();
+    h().press(SDLK_F5);
+    ASSERT_EQ(game().state, StateGetReady);
+    game().closeWindow();
+    EXPECT_TRUE(game().quitRequested);
+    EXPECT_EQ(dir.read(onlyRecoveryCopy()), levelZeroPaintedAt(2, 7));
 }
 
 // --- Play from the cursor refuses a start that cannot be played ---
@@ -943,6 +1098,7 @@ TEST_F(EditorGuard, EachLeaveKeepsANewCopyAndTheEditorSaysWhenItOpens)
     reach(StateEditor);
     EXPECT_EQ(game().editor->notice.text(), "RECOVERY: 1 kept edit in data/recovery is newer than the tower\n"
                                            "F3 lists them to bring edits back");
+    editLevel(0);
     paint(5, 6);
     h().press(SDLK_ESCAPE);
     h().press(SDLK_ESCAPE);
@@ -955,6 +1111,7 @@ TEST_F(EditorGuard, EachLeaveKeepsANewCopyAndTheEditorSaysWhenItOpens)
     EXPECT_EQ(game().editor->notice.text().rfind("RECOVERY: 2 kept edits in data/recovery are newer than the tower", 0),
               0u);
     // Saved, the level is newer than its copies: nothing to tell.
+    editLevel(0);
     paint(1, 1);
     h().press(SDLK_s, Ctrl);
     h().press(SDLK_ESCAPE);
@@ -1148,6 +1305,8 @@ TEST(EditorSignalChild, DISABLED_EditsUntilStopped)
     Game& game = h.game();
     h.press(SDLK_e, Ctrl);
     h.frame();
+    while (game.editedLevel != 0)
+        h.press(SDLK_PAGEUP);
     while (game.currentTile != TileSave)
         h.press(SDLK_DELETE);
     const MousePosition mouse = mouseOver(*game.editorCamera, cellCentre(3, 4, 0));

@@ -48,6 +48,8 @@ protected:
             original.push_back(patternLevel(k, {{k, 1, ItemJump}}));
         start(original);
         reach(StateEditor);
+        // The editor opens on the start's level; the cases below begin on level 0.
+        editLevel(0);
     }
 
     Map& level(int k) { return *game().world->level(k); }
@@ -419,6 +421,7 @@ protected:
     {
         start(boosterUnderHoleTower());
         reach(StateEditor);
+        editLevel(0);
     }
     CheckMarkers& markers() { return *game().editor->findPart<CheckMarkers>(); }
     // The window pixel (origin bottom-left) that shows cell (x, z) of the edited level.

@@ -234,17 +234,22 @@ cp -R "$new_tower" "$WORK/new-tower-as-made"
 focus_game
 press ctrl+e
 sleep 1
-# Ctrl-S writes only what changed: a level added above level 0 moves levels 1 to 7 up one,
+# The editor opens on the start's level 7; Page Down steps to level 0.
+for _ in 1 2 3 4 5 6 7; do
+    press Next
+    sleep 0.2
+done
+# Ctrl-S writes only what changed: a level added above level 0 moves levels 1 to 8 up one,
 # so all of them are written again under their new numbers, with the new count.
 press ctrl+n
 sleep 0.5
 press ctrl+s
 for i in $(seq 1 100); do
-    [ "$(cat "$new_tower/world.txt")" = 9 ] && [ -f "$new_tower/level008.map" ] && break
+    [ "$(cat "$new_tower/world.txt")" = 10 ] && [ -f "$new_tower/level009.map" ] && break
     sleep 0.1
 done
-[ "$(cat "$new_tower/world.txt")" = 9 ] || fail "Ctrl-S in the editor did not save into $new_tower"
-for level in 1 2 3 4 5 6 7; do
+[ "$(cat "$new_tower/world.txt")" = 10 ] || fail "Ctrl-S in the editor did not save into $new_tower"
+for level in 1 2 3 4 5 6 7 8; do
     name=$(printf 'level%03d.map' "$level")
     moved=$(printf 'level%03d.map' $((level + 1)))
     cmp -s "$new_tower/$moved" "$WORK/new-tower-as-made/$name" ||

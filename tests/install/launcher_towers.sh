@@ -314,14 +314,14 @@ designs="$WORK/designs with space"
 launch towers --windowed --tower "$designs/first"
 expect_started towers vertigon-windowed "$designs/first"
 new="$designs/first"
-[ "$(cat "$new/world.txt")" = 8 ] || fail "the new world.txt says $(cat "$new/world.txt")"
-[ "$(player_files "$new" | tr '\n' ' ')" = "level000.map level001.map level002.map level003.map level004.map level005.map level006.map level007.map world.txt " ] ||
+[ "$(cat "$new/world.txt")" = 9 ] || fail "the new world.txt says $(cat "$new/world.txt")"
+[ "$(player_files "$new" | tr '\n' ' ')" = "level000.map level001.map level002.map level003.map level004.map level005.map level006.map level007.map level008.map world.txt " ] ||
     fail "the new tower holds $(ls "$new")"
 expect_linked "$new" "$shipped"
 grep -qF "made a new tower in $new" "$WORK/towers.err" || fail "no line on the new tower: $(cat "$WORK/towers.err")"
-# Level 7: 16 x 16 cells, plain floor on the 5 x 5 cells around the axis (cell 8 holds x = 0),
-# in the layout the editor saves; the others empty.
-for level in 0 7; do
+# Levels 7 and 8: 16 x 16 cells, plain floor on the 5 x 5 cells around the axis (cell 8 holds
+# x = 0), and on level 7 a booster at (10, 8), in the layout the editor saves; the others empty.
+for level in 0 7 8; do
     file="$new/$(printf 'level%03d.map' "$level")"
     awk -v level="$level" '
         NR == 1 { if ($0 != "16 16 2") bad = "header " $0; next }
@@ -329,8 +329,9 @@ for level in 0 7; do
             if (substr($0, length($0)) != " ") bad = "line " NR " does not end with a space"
             for (x = 1; x <= NF; x++) {
                 z = NR <= 17 ? NR - 2 : NR - 19
-                floor = NR <= 17 && level == 7 && x - 1 >= 6 && x - 1 <= 10 && z >= 6 && z <= 10
-                if ($x != (floor ? 1 : 0)) bad = "cell (" x - 1 ", " z ") of line " NR " is " $x
+                floor = NR <= 17 && level >= 7 && x - 1 >= 6 && x - 1 <= 10 && z >= 6 && z <= 10
+                booster = NR > 17 && level == 7 && x - 1 == 10 && z == 8
+                if ($x != (floor || booster ? 1 : 0)) bad = "cell (" x - 1 ", " z ") of line " NR " is " $x
                 cells++
             }
             next
@@ -338,18 +339,19 @@ for level in 0 7; do
         (NR == 18 || NR == 35) && $0 == "" { next }
         { bad = "line " NR ": " $0 }
         END { if (!bad && cells != 512) bad = cells " cells"; if (bad) { print bad; exit 1 } }' "$file" ||
-        fail "$file is not the empty level (with a floor on level 7) it should be"
+        fail "$file is not the level (with floors on levels 7 and 8, a booster on 7) it should be"
 done
-# The game's own check finds the floor: the start lands on level 7.
+# The game's own check finds the climb: the start lands on level 7, the booster leads to the top.
 if [ -x "$BUILD_DIR/vertigon-check" ]; then
     "$BUILD_DIR/vertigon-check" "$new" > "$WORK/check.txt" 2>&1
-    grep -qF "lands on level 7 at (8, 8)" "$WORK/check.txt" || fail "the check does not land the start on level 7: $(cat "$WORK/check.txt")"
+    grep -qF "lands on level 7 at (8, 8); booster at (10, 8) up to level 8 at (10, 8)" "$WORK/check.txt" ||
+        fail "the check does not climb the new tower from level 7 to 8: $(cat "$WORK/check.txt")"
 fi
 # An empty folder is taken over the same way; a file, or a folder with no world.txt, is refused.
 mkdir "$designs/empty"
 launch towers --tower="$designs/empty"
 expect_started towers vertigon "$designs/empty"
-[ "$(cat "$designs/empty/world.txt")" = 8 ] || fail "the empty folder was not made a tower"
+[ "$(cat "$designs/empty/world.txt")" = 9 ] || fail "the empty folder was not made a tower"
 mkdir "$designs/notes" && echo "a note" > "$designs/notes/todo.txt"
 echo "a file" > "$designs/file"
 # target | the refusal
