@@ -20,7 +20,7 @@ ProgramFile readProgramFile(const std::string& path);
 
 // Textures and lighting programs by short name, each loaded at most once per run,
 // whether the load succeeds or not. Never frees a texture or a program.
-class ResourceCache : public TextureLookup {
+class ResourceCache final : public TextureLookup {
 public:
     explicit ResourceCache(std::string basePath);
 
