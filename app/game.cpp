@@ -167,7 +167,7 @@ void Game::handleEvents()
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_KEYDOWN) {
-            presses.keyDown(event.key.keysym.sym);
+            presses.keyDown(menu->boundKey(event.key.keysym.sym));
             handleKey(event.key.keysym.sym, event.key.keysym.mod);
         } else if (event.type == SDL_MOUSEBUTTONDOWN)
             presses.buttonDown(event.button.button, event.button.x, event.button.y);

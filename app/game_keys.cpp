@@ -40,10 +40,14 @@ void Game::handleKey(int32_t key, int32_t modifiers)
     // Esc and Ctrl-E in a try-out go back to the editor as it was.
     if (editor->tryOut.handleKey(*this, key, modifiers))
         return;
-    // Esc and P open the pause menu; bound keys stand for their actions from here on.
+    // Esc and P open the pause menu; bound keys stand for their actions from here on. A
+    // press a menu took (Space choosing Resume) is no jump as well.
+    const int32_t typed = key;
     key = menu->handleKey(*this, key, modifiers);
-    if (key == SDLK_UNKNOWN)
+    if (key == SDLK_UNKNOWN) {
+        presses.forgetKey(menu->boundKey(static_cast<SDLKey>(typed)));
         return;
+    }
     if (summit->handleKey(*this, key))
         return;
     if (key == SDLK_SPACE && state == StateDead)

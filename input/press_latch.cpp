@@ -43,3 +43,9 @@ void PressLatch::clear()
     stepTaken();
     clicked = 0;
 }
+
+void PressLatch::forgetKey(int32_t key)
+{
+    if (key >= 0 && key < SDLK_LAST)
+        keys[key] = 0;
+}

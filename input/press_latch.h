@@ -32,6 +32,8 @@ public:
 
     // Forgets every press: what was pressed while nothing could take it does not act later.
     void clear();
+    // Forgets a press that something else took (a menu's line chosen with Space).
+    void forgetKey(int32_t key);
 
 private:
     uint8_t keys[SDLK_LAST] = {};

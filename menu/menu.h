@@ -79,6 +79,8 @@ public:
     Vector3 cameraOffset() const;
     // The held keys the characters read, with the bound keys standing for their actions.
     const uint8_t* steeringKeys(const uint8_t* keys) { return settings.keys.steeringKeys(keys); }
+    // The key a press stands for: a bound key's action's usual key, others as they are.
+    SDLKey boundKey(SDLKey key) const { return settings.keys.pressedKey(key); }
 
     void openTitle(Game& game);
     void openPause(Game& game);

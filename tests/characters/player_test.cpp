@@ -315,7 +315,9 @@ TEST(PlayerControl, SavePointMovesTheRespawnAboveThePlayerOnceAndVanishes)
     Game& game = t.game();
     Player& player = *game.player;
 
-    // Moving across the save point: the respawn is where the frame began.
+    // Moving across the save point: the respawn is where the frame began. The restart point
+    // lies below it, on level 0, so the save point moves it up.
+    game.respawnPosition = Vector3{0.0f, floorOf(0) + RespawnLift, 0.0f};
     const Vector3 at{10.0f, floorOf(2), -5.0f};
     standPlaying(t, at);
     player.velocity = Vector3{200.0f, 0.0f, 0.0f};

@@ -32,7 +32,7 @@ shows_clock() {
 # same_clock A B: the clock's corner of two pictures is the same, pixel for pixel.
 same_clock() {
     local a="$WORK/.clock-a.png" b="$WORK/.clock-b.png" changed
-    convert "$1" -crop 160x30+930+5 +repage "$a" && convert "$2" -crop 160x30+930+5 +repage "$b" ||
+    convert "$1" -crop 264x34+760+0 +repage "$a" && convert "$2" -crop 264x34+760+0 +repage "$b" ||
         fail "cannot crop the clock of $1 and $2"
     changed=$(compare -metric AE "$a" "$b" null: 2>&1 | awk '{ printf "%d", $1 + 0 }')
     [ "$changed" = 0 ]

@@ -88,11 +88,11 @@ TEST_F(PressTest, APressNoStepCouldUseIsForgotten)
     h().press(SDLK_p);
     h().update();
     ASSERT_EQ(game().state, StatePaused);
-    h().tap(SDLK_SPACE);
-    h().update();
-    h().tap(SDLK_p);
+    h().tap(SDLK_DOWN);
+    h().tap(SDLK_UP);
+    h().tap(SDLK_SPACE); // chooses Resume in the pause menu
     ASSERT_EQ(game().state, StatePlaying);
-    EXPECT_EQ(takeOffsOver(WatchSeconds, Rate), 0) << "after a tap while paused";
+    EXPECT_EQ(takeOffsOver(WatchSeconds, Rate), 0) << "after the tap that chose Resume";
 
     // Tapped while rising from a jump: no second jump when the first lands.
     h().tap(SDLK_SPACE);
