@@ -217,10 +217,15 @@ void CheckMarkers::drawOverWorld(const Editor& editor)
         const Map* level = game.world->level(mark.level);
         if (level == nullptr || !level->contains(mark.column, mark.row, LayerTiles) || !shown(mark.level))
             return;
-        if (mark.kind == CheckMarkRoute)
-            drawCellDiamond(*level, mark.column, mark.row, colour);
-        else
+        // A problem is crossed out; a step of the route is a diamond, and a guard a diamond
+        // in a frame, so that a guard that is also a problem shows both.
+        if (mark.kind == CheckMarkProblem) {
             drawCellMarker(*level, mark.column, mark.row, colour);
+            return;
+        }
+        if (mark.kind == CheckMarkGuard)
+            drawCellFrame(*level, mark.column, mark.row, colour);
+        drawCellDiamond(*level, mark.column, mark.row, colour);
     };
 
     // The route first, under the markers: one line through the cells each move crosses.
@@ -239,10 +244,16 @@ void CheckMarkers::drawOverWorld(const Editor& editor)
             points.push_back(centre);
         drawWorldLine(points, RouteColour);
     }
-    for (const CheckMark& stop : stops)
-        draw(stop, stop.kind == CheckMarkGuard ? GuardMarkerColour : RouteColour);
+    for (const CheckMark& stop : stops) {
+        if (stop.kind == CheckMarkRoute)
+            draw(stop, RouteColour);
+    }
     for (const CheckMark& mark : marks)
         draw(mark, MarkerColour);
+    for (const CheckMark& stop : stops) {
+        if (stop.kind == CheckMarkGuard)
+            draw(stop, GuardMarkerColour);
+    }
     // Last, over another mark on the same cell.
     const auto problemCount = static_cast<int32_t>(marks.size());
     if (chosen >= 0 && chosen < problemCount)
