@@ -79,9 +79,12 @@ std::string routeMoveText(const RouteMove& move)
     const std::string onLevel = "level " + std::to_string(move.toLevel) + " at " + to;
     if (move.booster)
         return (move.toLevel > move.level ? "booster up to " : "booster, back down to ") + onLevel;
-    std::string what = !move.jump ? "walk"
-                       : move.runUpSteps >= 0 ? "running jump from " + cellText(move.runColumn, move.runRow)
-                                              : "jump";
+    // A run-up from another cell says where to start running.
+    const bool runFromElsewhere = move.runColumn != move.column || move.runRow != move.row;
+    std::string what = !move.jump              ? "walk"
+                       : move.runUpSteps < 0   ? "jump"
+                       : runFromElsewhere      ? "running jump from " + cellText(move.runColumn, move.runRow)
+                                               : "running jump";
     if (move.toLevel != move.level)
         return what + " off to " + onLevel;
     return what + " to " + to;

@@ -113,6 +113,7 @@ std::string catchTimesText(const std::vector<GuardTime>& times);
 std::string guardLine(const LevelCell& guard, const std::vector<GuardTime>& times);
 
 // What a move of the route does, from where it stands: "booster up to level 9 at (6, 14)",
-// "jump to (5, 2)", "running jump from (3, 4) to (7, 4)", "walk to (5, 4)", or a fall:
+// "jump to (5, 2)", "running jump to (7, 4)" (with "from (3, 4)" when the run starts on
+// another cell), "walk to (5, 4)", or a fall:
 // "walk off to level 6 at (3, 3)".
 std::string routeMoveText(const RouteMove& move);

@@ -14,17 +14,23 @@
 #include <cstdlib>
 
 namespace {
-// A notice line longer than this is broken in two so that it fits the window.
+// A notice line longer than this is broken so that it fits the window.
 constexpr size_t NoticeLineLength = 80;
 constexpr double Pi = 3.141592653589793;
 
-// Breaks a long line once, at the last space that keeps the first line short enough.
-std::string twoLines(const std::string& text)
+// Breaks a long line at the last spaces that keep each line short enough (a guard with
+// several times at the route's landings takes more than two).
+std::string fittedLines(const std::string& text)
 {
-    if (text.size() <= NoticeLineLength)
-        return text;
-    const size_t at = text.rfind(' ', NoticeLineLength);
-    return at == std::string::npos ? text : text.substr(0, at) + "\n" + text.substr(at + 1);
+    std::string rest = text, lines;
+    while (rest.size() > NoticeLineLength) {
+        const size_t at = rest.rfind(' ', NoticeLineLength);
+        if (at == std::string::npos)
+            break;
+        lines += rest.substr(0, at) + "\n";
+        rest = rest.substr(at + 1);
+    }
+    return lines + rest;
 }
 
 std::string levelCellText(int32_t level, int32_t column, int32_t row)
@@ -140,7 +146,7 @@ void CheckMarkers::showCheck(Editor& editor, const TowerCheck& check)
                           marks.empty() ? NoticeDoneColour : NoticeWarningColour);
         return;
     }
-    editor.showNotice(twoLines(problems + "; the route to the top drawn in blue, its guards in orange; Tab goes " +
+    editor.showNotice(fittedLines(problems + "; the route to the top drawn in blue, its guards in orange; Tab goes " +
                                (marks.empty() ? "along the route" : "to each problem, then along the route")),
                       marks.empty() ? NoticeDoneColour : NoticeWarningColour);
 }
@@ -188,10 +194,10 @@ void CheckMarkers::go(Editor& editor, int32_t delta)
         }
     }
     if (problem)
-        editor.showNotice(twoLines(std::to_string(chosen + 1) + "/" + std::to_string(problemCount) + " " + mark.text),
+        editor.showNotice(fittedLines(std::to_string(chosen + 1) + "/" + std::to_string(problemCount) + " " + mark.text),
                           NoticeWarningColour);
     else
-        editor.showNotice(twoLines(mark.text), mark.kind == CheckMarkGuard ? NoticeWarningColour : NoticeDoneColour);
+        editor.showNotice(fittedLines(mark.text), mark.kind == CheckMarkGuard ? NoticeWarningColour : NoticeDoneColour);
 }
 
 bool CheckMarkers::step(Editor& /*editor*/, float /*dt*/, const FrameInput& /*input*/)
