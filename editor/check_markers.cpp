@@ -92,6 +92,11 @@ std::vector<CheckMark> routeStops(const TowerCheck& check)
     const std::string count = std::to_string(steps.size());
     std::vector<CheckMark> stops;
     std::vector<bool> guardShown(check.routeGuards.size(), false);
+    auto addGuard = [&](size_t g) {
+        const LevelCell& guard = check.routeGuards[g];
+        guardShown[g] = true;
+        stops.push_back({guard.level, guard.column, guard.row, guardLine(guard, check.guardTimes), CheckMarkGuard});
+    };
     for (size_t i = 0; i < steps.size(); ++i) {
         CheckMark mark = steps[i].mark;
         mark.text = "ROUTE " + std::to_string(i + 1) + "/" + count + ": " +
@@ -99,20 +104,14 @@ std::vector<CheckMark> routeStops(const TowerCheck& check)
         stops.push_back(mark);
         // The guards of the level the player has just come onto, where it meets them.
         for (size_t g = 0; g < check.routeGuards.size(); ++g) {
-            const LevelCell& guard = check.routeGuards[g];
-            if (guardShown[g] || guard.level != steps[i].arrivesOn)
-                continue;
-            guardShown[g] = true;
-            stops.push_back(
-                {guard.level, guard.column, guard.row, guardLine(guard, check.guardTimes), CheckMarkGuard});
+            if (!guardShown[g] && check.routeGuards[g].level == steps[i].arrivesOn)
+                addGuard(g);
         }
     }
-    // A guard whose level the route only passes through on a step of another level's.
+    // A guard of a level the route crosses without coming to rest on it, last.
     for (size_t g = 0; g < check.routeGuards.size(); ++g) {
-        const LevelCell& guard = check.routeGuards[g];
         if (!guardShown[g] && !stops.empty())
-            stops.push_back(
-                {guard.level, guard.column, guard.row, guardLine(guard, check.guardTimes), CheckMarkGuard});
+            addGuard(g);
     }
     return stops;
 }
@@ -133,21 +132,16 @@ bool CheckMarkers::handleKey(Editor& editor, int32_t key, int32_t modifiers)
 
 void CheckMarkers::showCheck(Editor& editor, const TowerCheck& check)
 {
-    marks = problemMarks(check);
+    show(editor, problemMarks(check));
     stops = routeStops(check);
     route = check.route;
-    chosen = -1;
-    const std::string problems =
-        marks.empty() ? "CHECK: no problems found"
-                      : "CHECK: " + std::to_string(marks.size()) + (marks.size() == 1 ? " problem" : " problems") +
-                            " marked in red";
-    if (stops.empty()) {
-        editor.showNotice(marks.empty() ? problems : problems + "; Tab goes to the next",
-                          marks.empty() ? NoticeDoneColour : NoticeWarningColour);
+    if (stops.empty())
         return;
-    }
+    const std::string problems = marks.empty() ? "CHECK: no problems found"
+                                               : "CHECK: " + std::to_string(marks.size()) +
+                                                     (marks.size() == 1 ? " problem" : " problems") + " marked in red";
     editor.showNotice(fittedLines(problems + "; the route to the top drawn in blue, its guards in orange; Tab goes " +
-                               (marks.empty() ? "along the route" : "to each problem, then along the route")),
+                                  (marks.empty() ? "along the route" : "to each problem, then along the route")),
                       marks.empty() ? NoticeDoneColour : NoticeWarningColour);
 }
 
