@@ -225,7 +225,7 @@ void checkEnemy(MovePlayback& playback, const std::vector<ClimbNode>& nodes, con
         // Caught in the air over the landing means caught as it comes down.
         const float seconds = std::max(0.0f, caughtAfter - arrival.headStart);
         const std::string at = placeText(node.place);
-        const GuardTime time{k,       column, row, node.place.column, node.place.row, !arrival.landing, seconds,
+        const GuardTime time{k, column, row, node.place.column, node.place.row, !arrival.landing, seconds,
                              route.count(node.place) != 0};
         check.guardTimes.push_back(time);
         if (seconds < lookSeconds) {
