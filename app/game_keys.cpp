@@ -3,6 +3,7 @@
 #include "characters/player.h"
 #include "editor/editor.h"
 #include "input/gamepad.h"
+#include "menu/help_pages.h"
 #include "menu/menu.h"
 #include "climb/summit.h"
 #include "scene/camera.h"
@@ -64,6 +65,8 @@ void Game::handleKey(int32_t key, int32_t modifiers)
         summit->forgetClimb();
     } else if (key == SDLK_F1)
         showHelp = !showHelp;
+    else if (showHelp && state == StatePlaying)
+        turnHelpPage(*this, key);
 }
 
 void Game::placePlayer(const Vector3& where)
