@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -23,7 +24,13 @@ std::vector<std::string> windowOptions(Preset preset)
 std::string launcherFromEnvironment()
 {
     const char* launcher = std::getenv(LauncherVariable);
-    if (launcher == nullptr || launcher[0] != '/' || access(launcher, X_OK) != 0)
+    if (launcher == nullptr || launcher[0] != '/')
+        return "";
+    // A file someone may run: root's access() would pass any file with no execute bit at all.
+    struct stat status {};
+    constexpr mode_t AnyExecute = S_IXUSR | S_IXGRP | S_IXOTH;
+    if (stat(launcher, &status) != 0 || !S_ISREG(status.st_mode) || (status.st_mode & AnyExecute) == 0 ||
+        access(launcher, X_OK) != 0)
         return "";
     return launcher;
 }
