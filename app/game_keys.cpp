@@ -63,9 +63,10 @@ void Game::handleKey(int32_t key, int32_t modifiers)
         player->onGround = false;
         player->velocity = LaunchVelocity;
         summit->forgetClimb();
-    } else if (key == SDLK_F1)
+    } else if (key == SDLK_F1) {
         showHelp = !showHelp;
-    else if (showHelp && state == StatePlaying)
+        helpPage = HelpPageKeys; // the help opens on its first page
+    } else if (showHelp && state == StatePlaying)
         turnHelpPage(*this, key);
 }
 

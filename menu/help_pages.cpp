@@ -48,7 +48,8 @@ constexpr float FirstRowY = 86.0f;
 constexpr float RowPitch = 7.0f;
 constexpr float PictureHeight = 6.0f;
 constexpr float RuleGap = 3.0f;
-constexpr float PadHeadingGap = 3.0f;
+// The pad's lines, below the goal line that lingers after the landing and the message line.
+constexpr float PadFirstY = -50.0f;
 constexpr float PadPitch = 5.0f;
 // A conveyor's arrow points up its picture, so the one toward -z (away, up the screen from
 // where the follow camera looks) stands upright.
@@ -66,9 +67,9 @@ const HelpTileRow TileRows[] = {
     {true, ItemEnemy, 0, "ENEMY: faster than you; its touch flings you off the tower"},
 };
 constexpr int32_t TileRowCount = static_cast<int32_t>(std::size(TileRows));
-// A texture's corners (s, t), anticlockwise from the bottom left of an upright picture:
-// the image's first row is its top.
-const float Corners[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+// A texture's corners (s, t), anticlockwise from the bottom left of an upright picture: the
+// image library hands the image over bottom row first.
+const float Corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
 constexpr int32_t CornerCount = 4;
 // Where a texture is missing: a grey frame.
 constexpr float MissingGrey = 0.5f;
@@ -136,7 +137,7 @@ void drawTilesPage(Game& game)
         glColor3f(1.0f, 1.0f, 1.0f);
         drawOutlinedText(at.right + RuleGap, at.bottom, "%s", TileRows[r].rule);
     }
-    const float padY = FirstRowY - RowPitch * static_cast<float>(TileRowCount) - PadHeadingGap;
+    const float padY = PadFirstY;
     drawOutlinedText(HelpX, padY, "PAD: stick or d-pad steer, and move through a menu");
     for (int32_t i = 0; i < static_cast<int32_t>(std::size(PadButtonKeys)); ++i)
         drawOutlinedText(HelpX, padY - PadPitch * static_cast<float>(i + 1), "%s", padButtonLine(i).c_str());
