@@ -62,7 +62,7 @@ constexpr int32_t HoverUnknown = -2;
 const char* const HelpLines[] = {
     "Arrows or W,A,S,D: move (Options > Keys rebinds them)",
     "SPACE: jump  C: camera  END: view from behind",
-    "ESC or P: this menu  F1: keys in play  M, SHIFT-M, -, =: sound",
+    "ESC or P: this menu  F1: keys, tiles, pad  M, SHIFT-M, -, =: sound",
     "CTRL-E: the level editor (a timed climb asks first)",
     "Pad: stick or d-pad move, A jump, B camera, START menu",
     "ICE: you keep sliding and cannot steer",
