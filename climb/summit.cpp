@@ -2,8 +2,8 @@
 #include "sound/sound_events.h"
 
 #include "app/game.h"
-#include "menu/help_pages.h"
 #include "characters/player.h"
+#include "menu/help_pages.h"
 #include "scene/gl.h"
 #include "scene/text.h"
 #include "world/world.h"
