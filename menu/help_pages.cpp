@@ -11,6 +11,7 @@
 #include <SDL.h>
 
 #include <iterator>
+#include <vector>
 
 namespace {
 struct HelpLine {
@@ -139,8 +140,15 @@ void drawTilesPage(Game& game)
     }
     const float padY = PadFirstY;
     drawOutlinedText(HelpX, padY, "PAD: stick or d-pad steer, and move through a menu");
-    for (int32_t i = 0; i < static_cast<int32_t>(std::size(PadButtonKeys)); ++i)
-        drawOutlinedText(HelpX, padY - PadPitch * static_cast<float>(i + 1), "%s", padButtonLine(i).c_str());
+    // Made once: a frame of play allocates nothing.
+    static const std::vector<std::string> padLines = [] {
+        std::vector<std::string> lines;
+        for (int32_t i = 0; i < static_cast<int32_t>(std::size(PadButtonKeys)); ++i)
+            lines.push_back(padButtonLine(i));
+        return lines;
+    }();
+    for (size_t i = 0; i < padLines.size(); ++i)
+        drawOutlinedText(HelpX, padY - PadPitch * static_cast<float>(i + 1), "%s", padLines[i].c_str());
 }
 }
 
