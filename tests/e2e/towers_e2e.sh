@@ -32,7 +32,9 @@ printf '%s\n' "$second" > "$HOME/.local/share/vertigon/towers.list"
 # first, since the game inherits its environment through them, and the game hands it back
 # to the launcher when it changes towers. What they leave at their exit is theirs: their
 # leaks are passed over, the game's are still reported.
-suppressions="$WORK/lsan.supp"
+# The sanitizers split their options at spaces, so the list lies where no space is.
+suppressions=$(mktemp /tmp/vertigon-towers-lsan.XXXXXX) || fail "cannot make the suppressions file"
+trap 'rm -f "$suppressions"; cleanup' EXIT
 shared=$(tr ':' '\n' <<< "${LSAN_OPTIONS:-}" | sed -n 's/^suppressions=//p')
 {
     [ -z "$shared" ] || cat "$shared"
