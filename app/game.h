@@ -153,6 +153,7 @@ public:
     bool hideInactiveLevels = true;      // the editor draws the edited level alone
     bool editItems = false;              // the editor paints items instead of tiles
     bool showHelp = false;
+    int32_t helpPage = 0;                // F1's page: the keys, or the tiles and the pad
     RenderOptions renderOptions;         // savings in drawing that leave the picture as it was
     const char*& message = play.message; // shown this frame only, not owned
 

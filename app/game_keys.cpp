@@ -3,6 +3,7 @@
 #include "characters/player.h"
 #include "editor/editor.h"
 #include "input/gamepad.h"
+#include "menu/help_pages.h"
 #include "menu/menu.h"
 #include "climb/summit.h"
 #include "scene/camera.h"
@@ -62,8 +63,11 @@ void Game::handleKey(int32_t key, int32_t modifiers)
         player->onGround = false;
         player->velocity = LaunchVelocity;
         summit->forgetClimb();
-    } else if (key == SDLK_F1)
+    } else if (key == SDLK_F1) {
         showHelp = !showHelp;
+        helpPage = HelpPageKeys; // the help opens on its first page
+    } else if (showHelp && state == StatePlaying)
+        turnHelpPage(*this, key);
 }
 
 void Game::placePlayer(const Vector3& where)

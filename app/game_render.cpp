@@ -4,6 +4,7 @@
 #include "assets/resource_cache.h"
 #include "characters/player.h"
 #include "editor/editor.h"
+#include "menu/help_pages.h"
 #include "menu/menu.h"
 #include "climb/summit.h"
 #include "scene/camera.h"
@@ -59,28 +60,6 @@ constexpr float PlayerLightHeight = 200.0f;
 
 // Overlay space spans -100 .. 100 on both axes.
 constexpr float OverlayScale = 0.01f;
-
-struct OverlayLine {
-    float y;
-    const char* text;
-};
-constexpr float HelpX = -80.0f;
-const OverlayLine HelpLines[] = {
-    {95, "HELP"},
-    {90, "Keys:"},
-    {85, "Arrow keys: move"},
-    {80, "SPACE: jump"},
-    {75, "R: Back to the save point (counts as a death)"},
-    {70, "P: pause menu  W,A,S,D: move too"},
-    {65, "C: Switch camera mode"},
-    {60, "END: View from behind"},
-    {55, "HOME: Reset camera"},
-    {50, "Pad: stick or d-pad move, A jump, B camera, START menu"},
-    {45, "CTRL-E: Editor (be careful!!)"},
-    {40, "M: Sound  SHIFT-M: Music  -/=: Volume"},
-    {35, "ESC: Menu (options, keys, what each tile does, quit)"},
-    {30, "F1: This help (the clock stops while it shows)"},
-};
 
 struct Colour {
     float r, g, b;
@@ -242,9 +221,7 @@ void Game::drawOverlay()
     else
         editor->drawNoticeInPlay();
     if (state == StatePlaying && showHelp) {
-        setColour(TextWhite);
-        for (const OverlayLine& line : HelpLines)
-            drawOutlinedText(HelpX, line.y, "%s", line.text);
+        drawPlayHelp(*this);
     }
     if (state == StateDying || state == StateDead)
         drawStateText(TextRed, DeadText);

@@ -9,6 +9,8 @@ LaunchOptions parseLaunchOptions(int argc, const char* const* argv)
         const char* arg = argv[i];
         if (std::strcmp(arg, "--climb") == 0)
             options.climb = true;
+        else if (std::strcmp(arg, "--edit") == 0)
+            options.edit = true;
         else if (std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0)
             options.help = true;
         else {
@@ -21,10 +23,11 @@ LaunchOptions parseLaunchOptions(int argc, const char* const* argv)
 
 std::string launchUsage(const std::string& program)
 {
-    return "Usage: " + program + " [--climb]\n"
+    return "Usage: " + program + " [--climb | --edit]\n"
            "Climb the tower of levels in data/ of the working folder. The game opens on its\n"
            "title screen; its options are kept in ${XDG_CONFIG_HOME:-~/.config}/vertigon/settings.ini.\n"
            "\n"
            "  --climb     start the climb at once, without the title screen\n"
+           "  --edit      open the level editor at once\n"
            "  -h, --help  show this help and exit\n";
 }

@@ -168,9 +168,15 @@ std::string recordsFileBeside(const std::string& worldFile)
 
 std::string towerFingerprint(const std::vector<std::string>& files)
 {
+    return towerFingerprint(files, files);
+}
+
+std::string towerFingerprint(const std::vector<std::string>& names, const std::vector<std::string>& files)
+{
     uint64_t hash = FnvOffset;
-    for (const std::string& name : files) {
-        std::ifstream file(name, std::ios::binary);
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::string& name = names[i];
+        std::ifstream file(i < files.size() ? files[i] : name, std::ios::binary);
         const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
         hash = mix(mix(hash, name), bytes);
         hash = mix(hash, std::string(1, '\0'));

@@ -69,3 +69,6 @@ std::string recordsFileBeside(const std::string& worldFile);
 std::string climbDate();
 // A short name for the tower made of these files (world file and levels), from their contents.
 std::string towerFingerprint(const std::vector<std::string>& files);
+// The same for a tower played elsewhere: each file is known by the name it has where the
+// game plays it ("data/world.txt"), and read from where it lies now (files, in the same order).
+std::string towerFingerprint(const std::vector<std::string>& names, const std::vector<std::string>& files);

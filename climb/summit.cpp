@@ -3,6 +3,7 @@
 
 #include "app/game.h"
 #include "characters/player.h"
+#include "menu/help_pages.h"
 #include "scene/gl.h"
 #include "scene/text.h"
 #include "world/world.h"
@@ -175,7 +176,7 @@ void Summit::drawOverlay(const Game& game) const
         std::snprintf(line, sizeof line, "CLIMB TO FLOOR %d - F1 FOR HELP", static_cast<int>(summitFloor(game)));
         centredLine(GoalY, line);
     }
-    if (state == StatePlaying && game.showHelp)
+    if (state == StatePlaying && game.showHelp && game.helpPage == HelpPageKeys)
         drawOutlinedText(HelpGoalX, HelpGoalY, "Goal: climb to floor %d, the top of the tower",
                  static_cast<int>(summitFloor(game)));
     if (climbing && clock.started() && state != StateEditor && state != StateSummit) {

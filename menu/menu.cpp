@@ -43,6 +43,8 @@ constexpr float PageFirstLineY = 28.0f;
 constexpr float HelpX = -80.0f;
 constexpr float HelpFirstY = 60.0f;
 constexpr float HelpSpacing = 6.0f;
+// The towers page lists at most this many towers.
+constexpr size_t TowersShown = 12;
 // The notice line under a page.
 constexpr float NoticeGap = 4.0f;
 constexpr float SelectedRed = 1.0f;
@@ -60,7 +62,7 @@ constexpr int32_t HoverUnknown = -2;
 const char* const HelpLines[] = {
     "Arrows or W,A,S,D: move (Options > Keys rebinds them)",
     "SPACE: jump  C: camera  END: view from behind",
-    "ESC or P: this menu  F1: keys in play  M, SHIFT-M, -, =: sound",
+    "ESC or P: this menu  F1: keys, tiles, pad  M, SHIFT-M, -, =: sound",
     "CTRL-E: the level editor (a timed climb asks first)",
     "Pad: stick or d-pad move, A jump, B camera, START menu",
     "ICE: you keep sliding and cannot steer",
@@ -111,15 +113,6 @@ std::string deathsText(int32_t deaths)
 }
 }
 
-std::string towerNameOfFolder(const std::string& folder)
-{
-    const std::filesystem::path path(folder);
-    std::string name = path.filename().string();
-    if (name.empty())
-        name = path.parent_path().filename().string();
-    return name.empty() ? "TOWER" : name;
-}
-
 void Menu::configure(Game& game, bool openTitle, const std::string& file)
 {
     titleFirst = openTitle;
@@ -138,9 +131,10 @@ void Menu::started(Game& game)
     game.sound->musicStep = settings.musicVolume;
     game.sound->muted = settings.muted;
     game.sound->applyVolumes();
-    std::error_code ignored;
-    towerName = towerNameOfFolder(std::filesystem::current_path(ignored).string());
-    if (titleFirst)
+    towerName = currentTowerName(towerPlacesNow());
+    if (editorFirst)
+        game.enterEditor();
+    else if (titleFirst)
         openTitle(game);
 }
 
@@ -214,6 +208,11 @@ std::vector<MenuItem> Menu::items() const
         return {MenuItemBack};
     case MenuPageLeaveClimb:
         return {MenuItemKeepClimbing, MenuItemOpenEditor};
+    case MenuPageTowers: {
+        std::vector<MenuItem> lines(std::min(towers.size(), TowersShown), MenuItemTower);
+        lines.push_back(MenuItemBack);
+        return lines;
+    }
     case MenuPageNone:
     default:
         return {};
@@ -272,6 +271,7 @@ std::string Menu::lineText(const Game& game, int32_t index) const
     case MenuItemBack: return "Back";
     case MenuItemKeepClimbing: return "Keep climbing";
     case MenuItemOpenEditor: return "Open the editor";
+    case MenuItemTower: return towerLine(towers[static_cast<size_t>(index)]);
     default: return "";
     }
 }
@@ -337,6 +337,8 @@ int32_t Menu::handleKey(Game& game, int32_t key, int32_t modifiers)
     else if (pressed == SDLK_p && current == MenuPagePause) {
         select(MenuItemResume);
         choose(game);
+    } else if (key == SDLK_e && !ctrl && current == MenuPageTowers && selectedItem() == MenuItemTower) {
+        chooseTower(game, selected, true);
     } else if (key == SDLK_e && ctrl && (current == MenuPageLeaveClimb || current == MenuPageTitle)) {
         current = MenuPageNone;
         game.enterEditor();
@@ -361,6 +363,10 @@ void Menu::back(Game& game)
     case MenuPageKeys:
         openPage(MenuPageOptions);
         select(MenuItemKeys);
+        break;
+    case MenuPageTowers:
+        openPage(MenuPageTitle);
+        select(MenuItemTowers);
         break;
     case MenuPageOptions:
     case MenuPageHelp:
@@ -388,8 +394,13 @@ void Menu::choose(Game& game)
         game.leaveEditor();
         break;
     case MenuItemPractise:
-    case MenuItemTowers:
         notice = "NOT IN THIS VERSION YET";
+        break;
+    case MenuItemTowers:
+        openTowers();
+        break;
+    case MenuItemTower:
+        chooseTower(game, selected, false);
         break;
     case MenuItemEditor:
     case MenuItemOpenEditor:
@@ -429,6 +440,44 @@ void Menu::choose(Game& game)
         change(game, item, 1);
         break;
     }
+}
+
+void Menu::openTowers()
+{
+    towers = listTowers(towerPlacesNow());
+    openPage(MenuPageTowers);
+    if (towers.size() > TowersShown)
+        notice = std::to_string(towers.size() - TowersShown) + " MORE NOT SHOWN";
+}
+
+void Menu::chooseTower(Game& game, int32_t index, bool edit)
+{
+    const TowerEntry& tower = towers[static_cast<size_t>(index)];
+    if (tower.use != TowerUsable) {
+        notice = "THIS TOWER CANNOT BE PLAYED";
+        return;
+    }
+    if (tower.current) {
+        // The tower already open: played or edited at once, as Climb and Editor do.
+        current = MenuPageNone;
+        if (edit) {
+            game.enterEditor();
+        } else {
+            closeToPlay(game);
+            game.leaveEditor();
+        }
+        return;
+    }
+    if (game.editingSession()) {
+        notice = "LEAVE THE EDITOR FIRST";
+        return;
+    }
+    if (launcherFromEnvironment().empty()) {
+        notice = "START THE GAME WITH VERTIGON TO CHANGE TOWERS";
+        return;
+    }
+    switchTo = TowerSwitch{true, tower.own ? "" : tower.folder, edit};
+    game.quitRequested = true;
 }
 
 void Menu::change(Game& game, MenuItem item, int32_t delta)
@@ -497,7 +546,8 @@ int32_t Menu::lineAt(const Game& game, int32_t x, int32_t y) const
 {
     const float ox = static_cast<float>(x) / static_cast<float>(game.windowWidth) * 2 * OverlayHalf - OverlayHalf;
     const float oy = OverlayHalf - static_cast<float>(y) / static_cast<float>(game.windowHeight) * 2 * OverlayHalf;
-    if (ox < PanelLeft || ox > PanelRight)
+    const float left = widePage() ? HelpX - PanelMargin : PanelLeft;
+    if (ox < left || ox > -left)
         return -1;
     const int32_t count = static_cast<int32_t>(items().size());
     for (int32_t i = 0; i < count; ++i) {
@@ -556,7 +606,7 @@ void Menu::drawOverlay(const Game& game) const
                       : current == MenuPageHelp  ? HelpFirstY + PanelMargin
                                                  : PageHeadingY + PanelMargin;
     const float bottom = lastY - PanelMargin - (notice.empty() ? 0.0f : LineSpacing);
-    if (current == MenuPageHelp) {
+    if (widePage()) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glColor4f(0.0f, 0.0f, 0.0f, PanelAlpha);
@@ -591,6 +641,9 @@ void Menu::drawOverlay(const Game& game) const
     case MenuPageLeaveClimb:
         centredLine(PageHeadingY, "THE CLIMB WILL END");
         break;
+    case MenuPageTowers:
+        centredLine(PageHeadingY, "TOWERS (ENTER: PLAY, E: EDIT)");
+        break;
     case MenuPageHelp:
         for (size_t i = 0; i < std::size(HelpLines); ++i)
             drawText(HelpX, HelpFirstY - HelpSpacing * static_cast<float>(i), "%s", HelpLines[i]);
@@ -603,7 +656,7 @@ void Menu::drawOverlay(const Game& game) const
             glColor3f(SelectedRed, SelectedGreen, SelectedBlue);
         else
             glColor3f(1.0f, 1.0f, 1.0f);
-        const float x = current == MenuPageHelp ? HelpX : LineX;
+        const float x = widePage() ? HelpX : LineX;
         drawText(x, lineY(i), "%s%s", i == selected ? "> " : "", lineText(game, i).c_str());
     }
     if (!notice.empty()) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "menu/settings.h"
+#include "menu/tower_list.h"
+#include "menu/tower_switch.h"
 #include "scene/vector3.h"
 
 #include <SDL.h>
@@ -21,6 +23,7 @@ enum MenuPage : int32_t {
     MenuPageKeys,       // the key of each action
     MenuPageHelp,
     MenuPageLeaveClimb, // Ctrl-E during a timed climb: "the climb will end"
+    MenuPageTowers,     // the towers to play or edit
 };
 
 // What a line of a page does when chosen.
@@ -46,6 +49,7 @@ enum MenuItem : int32_t {
     MenuItemBack,
     MenuItemKeepClimbing,
     MenuItemOpenEditor,
+    MenuItemTower,     // a line of the towers page: which one, by its place
     MenuItemBindFirst, // one per key action from here on
 };
 
@@ -61,6 +65,8 @@ public:
     // file (empty: the defaults, kept nowhere). Reads it (its problems go to standard error,
     // one line each) and lets its full-screen choice override the program's.
     void configure(Game& game, bool titleFirst, const std::string& settingsFile);
+    // The game opens in the editor (the launcher's --edit), before started().
+    void openEditorFirst() { editorFirst = true; }
     // Once the scene is built: the sound takes the options, and the title screen opens
     // when asked for.
     void started(Game& game);
@@ -100,6 +106,10 @@ public:
     std::vector<MenuItem> items() const;
     // Where the settings file's last write failed; empty when it succeeded or none was tried.
     const std::string& writeProblem() const { return lastWriteProblem; }
+    // The towers page's towers, as last listed.
+    const std::vector<TowerEntry>& towersListed() const { return towers; }
+    // The tower the game ends to start, when a tower was chosen on the towers page.
+    const TowerSwitch& towerSwitch() const { return switchTo; }
 
 private:
     void openPage(MenuPage page);
@@ -108,6 +118,11 @@ private:
     void change(Game& game, MenuItem item, int32_t delta);
     void keep(Game& game);
     void toggleFullscreen(Game& game);
+    void openTowers();
+    // Plays (or edits) the tower of line index: this one at once, another through the launcher.
+    void chooseTower(Game& game, int32_t index, bool edit);
+    // The pages whose lines are long: drawn across the window.
+    bool widePage() const { return current == MenuPageHelp || current == MenuPageTowers; }
     // The line under a window point, or -1.
     int32_t lineAt(const Game& game, int32_t x, int32_t y) const;
     float lineY(int32_t index) const;
@@ -116,6 +131,9 @@ private:
     std::string settingsFile;
     std::string lastWriteProblem;
     bool titleFirst = false;
+    bool editorFirst = false;
+    std::vector<TowerEntry> towers;     // the towers page's lines
+    TowerSwitch switchTo;
     MenuPage current = MenuPageNone;
     MenuPage returnPage = MenuPageNone; // where Back on the options or help page goes
     int32_t selected = 0;
@@ -128,6 +146,3 @@ private:
     bool padHeld[4] = {};               // up, down, left, right of the pad last frame
     int32_t hoveredLine = -1;           // the line under the pointer at its last motion
 };
-
-// The tower's name on the title screen: the folder the game runs in.
-std::string towerNameOfFolder(const std::string& folder);

@@ -43,4 +43,27 @@ TEST(LaunchOptions, OnlyClimbAndHelpAreTaken)
     EXPECT_NE(launchUsage("vertigon-windowed").find("--climb"), std::string::npos);
 }
 
+// --edit, which the launcher hands on when a tower is chosen for editing.
+TEST(LaunchOptions, EditOpensTheEditorAndIsRefusedMisspelt)
+{
+    const struct {
+        std::vector<const char*> arguments;
+        bool edit;
+        const char* error;
+    } cases[] = {
+        {{"--edit"}, true, ""},
+        {{"--climb", "--edit"}, true, ""},
+        {{"--climb"}, false, ""},
+        {{"--edit=yes"}, false, "'--edit=yes'"},
+    };
+    for (const auto& c : cases) {
+        std::vector<const char*> argv = {"vertigon"};
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        const LaunchOptions options = parseLaunchOptions(static_cast<int>(argv.size()), argv.data());
+        EXPECT_EQ(options.edit, c.edit) << c.arguments.back();
+        EXPECT_EQ(options.error.empty(), std::string(c.error).empty()) << c.arguments.back() << ": " << options.error;
+    }
+    EXPECT_NE(launchUsage("vertigon").find("--edit"), std::string::npos);
+}
+
 } // namespace

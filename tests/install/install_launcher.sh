@@ -79,7 +79,7 @@ while IFS='|' read -r options status stream; do
     if [ "$stream" = stderr ]; then
         usage="$WORK/usage.err" other="$WORK/usage.out"
     fi
-    for choice in --windowed --wide --basic --climb --reset-tower --help; do
+    for choice in --windowed --wide --basic --climb --edit --reset-tower --help; do
         grep -q -- "$choice" "$usage" || fail "'vertigon $options': the usage on $stream does not name $choice"
     done
     [ "$stream" = stdout ] && [ -s "$other" ] && fail "'vertigon $options' writes to standard error: $(cat "$other")"

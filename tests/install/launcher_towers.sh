@@ -16,7 +16,8 @@
 #   - several first starts at once all play the one tower that got made;
 #   - scratch folders of a cut-off start are removed once they are an hour old, not before;
 #   - --tower on a new folder makes a tower to design from; on an existing one it plays it,
-#     renews its links and leaves its files alone; a folder that is no tower is refused.
+#     renews its links and leaves its files alone; a folder that is no tower is refused;
+#     each tower played is listed once in towers.list, and the game is told the launcher.
 #
 #     bash launcher_towers.sh <build dir> <source dir>
 set -uo pipefail
@@ -47,11 +48,12 @@ shipped="$install_root/share/games/vertigon/data"
 mkdir -p "$install_root/games" "$install_root/libexec/vertigon" "$shipped"
 cp "$BUILD_DIR/packaging/vertigon" "$launcher" || fail "the launcher has not been configured"
 chmod 755 "$launcher"
-# The stand-in writes: its name, its working folder, and the real place of its data/.
+# The stand-in writes: its name, its working folder, the real place of its data/, the
+# launcher the game would start again to change towers, and its arguments.
 for program in vertigon vertigon-wide vertigon-windowed vertigon-windowed-basic vertigon-basic; do
     cat > "$install_root/libexec/vertigon/$program" <<'EOF'
 #!/usr/bin/env bash
-printf '%s\n%s\n%s\n' "$(basename "$0")" "$PWD" "$(readlink -f data)" > "$STAND_IN_LOG"
+printf '%s\n%s\n%s\n%s\n%s\n' "$(basename "$0")" "$PWD" "$(readlink -f data)" "${VERTIGON_LAUNCHER:-}" "$*" > "$STAND_IN_LOG"
 EOF
     chmod 755 "$install_root/libexec/vertigon/$program"
 done
@@ -364,6 +366,17 @@ notes|holds no world.txt, so it is not a tower
 file|is not a folder
 EOF
 [ "$(ls -A "$designs/notes")" = todo.txt ] || fail "the folder that is no tower was changed"
+# The towers played are listed for the title screen's Towers page, each once, the refused
+# ones not; and the game knows the launcher that starts it again on another, and is handed
+# --edit, as the Towers page asks for a tower to edit.
+launch towers --windowed --edit --tower "$designs/first"
+expect_started towers vertigon-windowed "$designs/first"
+listed="$WORK/towers/home/.local/share/vertigon/towers.list"
+[ "$(cat "$listed")" = "$(printf '%s\n' "$designs/first" "$designs/empty")" ] ||
+    fail "the list of towers holds: $(cat "$listed")"
+[ "$(sed -n 4p "$WORK/towers/started.txt")" = "$(readlink -f "$launcher")" ] ||
+    fail "the game is told the launcher is '$(sed -n 4p "$WORK/towers/started.txt")'"
+[ "$(sed -n 5p "$WORK/towers/started.txt")" = --edit ] || fail "the game got '$(sed -n 5p "$WORK/towers/started.txt")', not --edit"
 
 step "--tower in the usage; without a folder, or with --reset-tower, it is refused"
 launch towers --help
