@@ -4,6 +4,7 @@
 #include "editor/editor.h"
 #include "input/gamepad.h"
 #include "menu/menu.h"
+#include "climb/chapter_practice.h"
 #include "climb/summit.h"
 #include "scene/camera.h"
 #include "scene/key_state.h"
@@ -62,6 +63,7 @@ void Game::handleKey(int32_t key, int32_t modifiers)
         player->onGround = false;
         player->velocity = LaunchVelocity;
         summit->forgetClimb();
+        practice->forget();
     } else if (key == SDLK_F1)
         showHelp = !showHelp;
 }

@@ -5,6 +5,7 @@
 #include "characters/player.h"
 #include "editor/editor.h"
 #include "menu/menu.h"
+#include "climb/chapter_practice.h"
 #include "climb/summit.h"
 #include "scene/camera.h"
 #include "scene/gl.h"
@@ -261,6 +262,7 @@ void Game::drawOverlay()
         drawOutlinedText(StatusX, SoundNoticeY, "%s", sound->notice().c_str());
     }
     summit->drawOverlay(*this);
+    practice->drawOverlay(*this);
     menu->drawOverlay(*this);
     setColour(StatusBlue);
     drawOutlinedText(StatusX, StatusY, "%s", statusLine().data());

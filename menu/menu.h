@@ -21,6 +21,7 @@ enum MenuPage : int32_t {
     MenuPageKeys,       // the key of each action
     MenuPageHelp,
     MenuPageLeaveClimb, // Ctrl-E during a timed climb: "the climb will end"
+    MenuPageChapters,   // the tower's chapters, to practise one
 };
 
 // What a line of a page does when chosen.
@@ -47,6 +48,8 @@ enum MenuItem : int32_t {
     MenuItemKeepClimbing,
     MenuItemOpenEditor,
     MenuItemBindFirst, // one per key action from here on
+    // One per chapter of the tower from here on, past every key action.
+    MenuItemChapterFirst = MenuItemBindFirst + 1000,
 };
 
 // The title screen, the pause menu, the options and the help, as a room of the game: Game
@@ -103,6 +106,8 @@ public:
 
 private:
     void openPage(MenuPage page);
+    // The chapters page, or a notice when the tower has no chapters.
+    void openChapters(Game& game);
     void closeToPlay(Game& game);
     void back(Game& game);
     void change(Game& game, MenuItem item, int32_t delta);
@@ -125,6 +130,7 @@ private:
     std::string towerName;
     std::string bestLine;               // the title screen's best time of the tower
     std::string lastLine;               // and its last climb kept
+    std::vector<std::string> chapterLines; // the chapters page: a chapter and its best a line
     bool padHeld[4] = {};               // up, down, left, right of the pad last frame
     int32_t hoveredLine = -1;           // the line under the pointer at its last motion
 };
