@@ -59,10 +59,10 @@ bool parseChapter(const std::string& line, Chapter& chapter)
     if (!(head >> levelWord >> lessonWord) || !parseNumber(levelWord, chapter.firstLevel))
         return false;
     if (lessonWord == "leap") {
-        chapter.lesson = ChapterLessonLeap;
+        chapter.lesson = LessonKindLeap;
         chapter.code = 0;
     } else if (lessonWord == "tile" || lessonWord == "item") {
-        chapter.lesson = lessonWord == "tile" ? ChapterLessonTile : ChapterLessonItem;
+        chapter.lesson = lessonWord == "tile" ? LessonKindTile : LessonKindItem;
         if (!(head >> codeWord) || !parseNumber(codeWord, chapter.code))
             return false;
     } else {

@@ -14,15 +14,15 @@
 // A tower without the file has no chapters; nothing in it ever stops the game.
 
 // What a chapter's first level teaches.
-enum ChapterLesson : int32_t {
-    ChapterLessonTile, // a tile kind: the code is a tile code
-    ChapterLessonItem, // an item kind: the code is an item code
-    ChapterLessonLeap, // a jump over a hole
+enum LessonKind : int32_t {
+    LessonKindTile, // a tile kind: the code is a tile code
+    LessonKindItem, // an item kind: the code is an item code
+    LessonKindLeap, // a jump over a hole
 };
 
 struct Chapter {
     int32_t firstLevel = 0;
-    ChapterLesson lesson = ChapterLessonTile;
+    LessonKind lesson = LessonKindTile;
     int32_t code = 0;
     std::string name;
     std::string rule;
