@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 
 using namespace testing_support;
 using namespace shell_test;
@@ -152,7 +153,7 @@ TEST_F(Chapters, PractisingIceDropsInOverItsLevelAndTimesItToTheConveyors)
     ASSERT_TRUE(landed());
     EXPECT_EQ(level(), IceLevel);
     EXPECT_EQ(practice().cards().shownChapter(), IceChapter) << "no card on the restarted chapter";
-    updates(3 * Second);
+    updates(static_cast<int>(first + 1.0f) * Second);
     setDownOn(ConveyorLevel);
     ASSERT_TRUE(updateUntil([&] { return practice().timer().stopped(); }));
     EXPECT_GT(practice().timer().seconds(), first);
