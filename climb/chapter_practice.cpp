@@ -9,6 +9,8 @@
 #include "world/map.h"
 #include "world/world.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <optional>
 
@@ -21,6 +23,10 @@ constexpr float ClockY = 95.0f;
 constexpr float ClockRed = 1.0f;
 constexpr float ClockGreen = 0.85f;
 constexpr float ClockBlue = 0.4f;
+// The goal under "GET READY!", as the climb's; in the help below its last key line.
+constexpr float GoalY = -10.0f;
+constexpr float HelpGoalX = -80.0f;
+constexpr float HelpGoalY = 25.0f;
 // The end card in the middle, above the player.
 constexpr float EndCardY = 30.0f;
 constexpr float EndCardNewBestY = 23.0f;
@@ -156,6 +162,17 @@ void ChapterPractice::frame(Game& game, float dt)
     lastState = state;
 }
 
+std::string ChapterPractice::goalText() const
+{
+    const std::string name = current >= 0 && static_cast<size_t>(current) < chapterCards.chapters().size()
+                                 ? chapterShortName(chapterCards.chapters()[static_cast<size_t>(current)])
+                                 : std::string("THE CHAPTER");
+    std::string text = "PRACTISE " + name + ": REACH FLOOR " + std::to_string(goal);
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return text;
+}
+
 std::string ChapterPractice::endCardText() const
 {
     std::string text = "CHAPTER DONE " + formatClimbTime(clock.seconds());
@@ -170,6 +187,11 @@ void ChapterPractice::drawOverlay(const Game& game) const
     if (!practising || state == StateEditor || state == StateTitle || state == StateSummit)
         return;
     chapterCards.drawOverlay(game);
+    glColor3f(1.0f, 1.0f, 1.0f);
+    if (state == StateGetReady)
+        centred(game, GoalY, goalText() + " - F1 FOR HELP");
+    if (state == StatePlaying && game.showHelp)
+        drawOutlinedText(HelpGoalX, HelpGoalY, "Goal: %s", goalText().c_str());
     if (clock.started()) {
         glColor3f(ClockRed, ClockGreen, ClockBlue);
         const std::string name = chapterShortName(chapterCards.chapters()[static_cast<size_t>(current)]);

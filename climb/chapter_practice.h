@@ -53,6 +53,8 @@ public:
     const ChapterCards& cards() const { return chapterCards; }
     // The end card: showing, and its lines.
     bool endCardShowing() const { return endCardLeft > 0.0f; }
+    // "PRACTISE ICE: REACH FLOOR 13": under GET READY! and in the help.
+    std::string goalText() const;
     std::string endCardText() const;
     const ChapterOutcome& outcome() const { return result; }
 

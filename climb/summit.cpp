@@ -2,6 +2,7 @@
 #include "sound/sound_events.h"
 
 #include "climb/chapter_list.h"
+#include "climb/chapter_practice.h"
 #include "app/game.h"
 #include "characters/player.h"
 #include "scene/gl.h"
@@ -237,6 +238,9 @@ void Summit::drawOverlay(const Game& game) const
     const int32_t state = game.state;
     char line[MaxTextLength + 1];
     glColor3f(1.0f, 1.0f, 1.0f);
+    // A practice shows its own goal.
+    if (game.practice->active())
+        return;
     if (state == StateGetReady || (state == StatePlaying && goalLingers)) {
         std::snprintf(line, sizeof line, "CLIMB TO FLOOR %d - F1 FOR HELP", static_cast<int>(summitFloor(game)));
         centredLine(GoalY, line);

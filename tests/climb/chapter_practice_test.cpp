@@ -36,6 +36,13 @@ constexpr int32_t ConveyorLevel = 13;
 constexpr float CardHeadingY = 80.0f;
 constexpr float CardAddedY = 66.0f;
 constexpr float EndCardY = 30.0f;
+constexpr float GoalY = -10.0f;
+// The summit screen's splits, right of its panel, a line each under their heading.
+constexpr float SplitsX = 44.0f;
+constexpr float SplitsDifferenceX = 80.0f;
+constexpr float SplitsTopY = 34.0f;
+constexpr float SplitsSpacing = 5.0f;
+
 
 bool isCardGold(const Pixel& p)
 {
@@ -111,6 +118,10 @@ TEST_F(Chapters, PractisingIceDropsInOverItsLevelAndTimesItToTheConveyors)
     EXPECT_EQ(practice().goalLevel(), ConveyorLevel);
     EXPECT_FALSE(game().summit->counting());
     EXPECT_FALSE(practice().timer().started()) << "the practice is timed before the landing";
+    EXPECT_EQ(practice().goalText(), "PRACTISE ICE: REACH FLOOR 13");
+    harness->frame(Step);
+    EXPECT_TRUE(lineShows(GoalY, isWhite))
+        << "no goal under GET READY!";
     ASSERT_TRUE(landed());
     EXPECT_EQ(level(), IceLevel);
     updates(Second);
@@ -136,7 +147,7 @@ TEST_F(Chapters, PractisingIceDropsInOverItsLevelAndTimesItToTheConveyors)
     EXPECT_TRUE(practice().outcome().newBest);
     EXPECT_EQ(practice().endCardText(), "CHAPTER DONE " + formatClimbTime(first) + " - BEST " + formatClimbTime(first));
     harness->frame(Step);
-    EXPECT_TRUE(lineShows(EndCardY, [](const Pixel& p) { return p.r == 255 && p.g == 255 && p.b == 255; }));
+    EXPECT_TRUE(lineShows(EndCardY, isWhite));
     EXPECT_NE(dir.read(RecordsFile).find(" 1 "), std::string::npos) << dir.read(RecordsFile);
     EXPECT_FALSE(game().summit->bestKept(game()).present) << "the practice counted as a climb";
     updates(Second);
@@ -228,6 +239,12 @@ TEST_F(Chapters, AClimbShowsItsSplitsAgainstTheBestClimbsAndKeepsTheBestsSplits)
     const std::string text = dir.read(RecordsFile);
     EXPECT_NE(text.find("splits "), std::string::npos) << text;
     EXPECT_NE(text.find(" - - -\n"), std::string::npos) << "the chapters not reached: " << text;
+    // The summit screen lists the splits right of its panel.
+    harness->frame(Step);
+    EXPECT_TRUE(inkIn(overlayColumn(SplitsX), overlayRow(SplitsTopY) - 4, TestWindowWidth, overlayRow(SplitsTopY) + 10,
+                      isWhite)
+                    .found)
+        << "no splits on the summit screen";
 
     // A second climb, quicker to the ice: ahead of the best, in green.
     harness->press(SDLK_SPACE);
@@ -242,6 +259,15 @@ TEST_F(Chapters, AClimbShowsItsSplitsAgainstTheBestClimbsAndKeepsTheBestsSplits)
               formatClimbTime(now) + "  -" + formatClimbTime(summit.bestSplits()[IceChapter] - now));
     harness->frame(Step);
     EXPECT_TRUE(lineShows(CardAddedY, isAheadGreen)) << "the split ahead of the best is not green";
+    // At the summit the ice's split is listed ahead of the best's, in green.
+    game().placePlayer(Vector3{0.0f, static_cast<float>(FloorHeight * top) + 300.0f, 0.0f});
+    ASSERT_TRUE(updateUntil([&] { return game().state == StateSummit; }));
+    harness->frame(Step);
+    const float iceLine = SplitsTopY - SplitsSpacing * (IceChapter + 1);
+    EXPECT_TRUE(inkIn(overlayColumn(SplitsDifferenceX) - 4, overlayRow(iceLine) - 4, TestWindowWidth,
+                      overlayRow(iceLine) + 10, isAheadGreen)
+                    .found)
+        << "the ice's split is not listed ahead of the best's";
     EXPECT_EQ(splitDifferenceText(10.0f, 8.7f), "+0:01.3");
     EXPECT_EQ(splitDifferenceText(8.0f, 10.1f), "-0:02.1");
 }
