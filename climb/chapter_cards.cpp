@@ -40,6 +40,7 @@ void ChapterCards::begin(std::vector<Chapter> chapters)
     reached.assign(list.size(), false);
     shown = -1;
     secondsLeft = 0.0f;
+    headingText.clear();
     extra.clear();
 }
 
@@ -57,6 +58,10 @@ int32_t ChapterCards::frame(const Game& game, float dt)
     reached[static_cast<size_t>(chapter)] = true;
     shown = chapter;
     secondsLeft = CardSeconds;
+    std::string name = list[static_cast<size_t>(chapter)].name;
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    headingText = "CHAPTER " + std::to_string(chapter + 1) + ": " + name;
     extra.clear();
     return chapter;
 }
@@ -67,16 +72,6 @@ void ChapterCards::addLine(const std::string& text, float red, float green, floa
     extraColour[0] = red;
     extraColour[1] = green;
     extraColour[2] = blue;
-}
-
-std::string ChapterCards::heading() const
-{
-    if (shown < 0 || static_cast<size_t>(shown) >= list.size())
-        return "";
-    std::string name = list[static_cast<size_t>(shown)].name;
-    std::transform(name.begin(), name.end(), name.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return "CHAPTER " + std::to_string(shown + 1) + ": " + name;
 }
 
 const std::string& ChapterCards::rule() const
@@ -92,7 +87,7 @@ void ChapterCards::drawOverlay(const Game& game) const
     if (shownChapter() < 0 || !inPlay || (state == StatePlaying && game.showHelp))
         return;
     glColor3f(HeadingRed, HeadingGreen, HeadingBlue);
-    centred(game, HeadingY, heading());
+    centred(game, HeadingY, headingText);
     glColor3f(1.0f, 1.0f, 1.0f);
     centred(game, RuleY, rule());
     if (!extra.empty()) {

@@ -31,7 +31,7 @@ public:
     // The chapter whose card shows, or -1.
     int32_t shownChapter() const { return secondsLeft > 0.0f ? shown : -1; }
     // The card's lines as drawn: the heading, the rule, the added line.
-    std::string heading() const;
+    const std::string& heading() const { return headingText; }
     const std::string& rule() const;
     const std::string& addedLine() const { return extra; }
 
@@ -40,6 +40,7 @@ private:
     std::vector<bool> reached;
     int32_t shown = -1;
     float secondsLeft = 0.0f;
+    std::string headingText; // of the card showing, made once: drawing allocates nothing
     std::string extra;
     float extraColour[3] = {1.0f, 1.0f, 1.0f};
 };

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <optional>
 
 namespace {
@@ -111,8 +112,15 @@ bool ChapterPractice::start(Game& game, int32_t chapter)
     game.summit->forgetClimb();
     practising = true;
     clock.reset();
+    chapterName = chapterShortName(list[static_cast<size_t>(chapter)]);
+    goalLine = "PRACTISE " + chapterName + ": REACH FLOOR " + std::to_string(goal);
+    std::transform(goalLine.begin(), goalLine.end(), goalLine.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    goalReadyLine = goalLine + " - F1 FOR HELP";
+    goalHelpLine = "Goal: " + goalLine;
     chapterCards.begin(std::move(list));
     endCardLeft = 0.0f;
+    endCardLine.clear();
     lastState = game.state;
     return true;
 }
@@ -155,30 +163,14 @@ void ChapterPractice::frame(Game& game, float dt)
             clock.stop();
             result = records.offerChapter(gameTowerFingerprint(game), current, clock.seconds());
             endCardLeft = EndCardSeconds;
+            endCardLine = "CHAPTER DONE " + formatClimbTime(clock.seconds());
+            if (result.best.present)
+                endCardLine += " - BEST " + formatClimbTime(result.best.seconds);
             game.soundEvents.raise(SoundSummit);
         }
     }
     chapterCards.frame(game, dt);
     lastState = state;
-}
-
-std::string ChapterPractice::goalText() const
-{
-    const std::string name = current >= 0 && static_cast<size_t>(current) < chapterCards.chapters().size()
-                                 ? chapterShortName(chapterCards.chapters()[static_cast<size_t>(current)])
-                                 : std::string("THE CHAPTER");
-    std::string text = "PRACTISE " + name + ": REACH FLOOR " + std::to_string(goal);
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return text;
-}
-
-std::string ChapterPractice::endCardText() const
-{
-    std::string text = "CHAPTER DONE " + formatClimbTime(clock.seconds());
-    if (result.best.present)
-        text += " - BEST " + formatClimbTime(result.best.seconds);
-    return text;
 }
 
 void ChapterPractice::drawOverlay(const Game& game) const
@@ -189,18 +181,18 @@ void ChapterPractice::drawOverlay(const Game& game) const
     chapterCards.drawOverlay(game);
     glColor3f(1.0f, 1.0f, 1.0f);
     if (state == StateGetReady)
-        centred(game, GoalY, goalText() + " - F1 FOR HELP");
+        centred(game, GoalY, goalReadyLine);
     if (state == StatePlaying && game.showHelp)
-        drawOutlinedText(HelpGoalX, HelpGoalY, "Goal: %s", goalText().c_str());
+        drawOutlinedText(HelpGoalX, HelpGoalY, "%s", goalHelpLine.c_str());
     if (clock.started()) {
         glColor3f(ClockRed, ClockGreen, ClockBlue);
-        const std::string name = chapterShortName(chapterCards.chapters()[static_cast<size_t>(current)]);
-        const std::string line = name + "  " + formatClimbTime(clock.seconds());
-        drawOutlinedText(ClockRight - overlayTextWidth(line.c_str(), game.windowWidth), ClockY, "%s", line.c_str());
+        char line[MaxTextLength + 1];
+        std::snprintf(line, sizeof line, "%s  %s", chapterName.c_str(), formatClimbTime(clock.seconds()).c_str());
+        drawOutlinedText(ClockRight - overlayTextWidth(line, game.windowWidth), ClockY, "%s", line);
     }
     if (endCardShowing() && state != StatePaused) {
         glColor3f(1.0f, 1.0f, 1.0f);
-        centred(game, EndCardY, endCardText());
+        centred(game, EndCardY, endCardLine);
         if (result.newBest) {
             glColor3f(1.0f, 1.0f, 0.0f);
             centred(game, EndCardNewBestY, "NEW BEST");

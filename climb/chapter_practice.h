@@ -54,8 +54,8 @@ public:
     // The end card: showing, and its lines.
     bool endCardShowing() const { return endCardLeft > 0.0f; }
     // "PRACTISE ICE: REACH FLOOR 13": under GET READY! and in the help.
-    std::string goalText() const;
-    std::string endCardText() const;
+    const std::string& goalText() const { return goalLine; }
+    const std::string& endCardText() const { return endCardLine; }
     const ChapterOutcome& outcome() const { return result; }
 
 private:
@@ -68,6 +68,12 @@ private:
     ChapterOutcome result;   // of the last practice that reached its goal
     float endCardLeft = 0.0f;
     int32_t lastState = -1;
+    // The texts drawn, made when they change: drawing a frame allocates nothing.
+    std::string chapterName;
+    std::string goalLine;
+    std::string goalHelpLine;
+    std::string goalReadyLine;
+    std::string endCardLine;
 };
 
 // Where a practice of the chapter starting on level drops the player in: over the cell a
