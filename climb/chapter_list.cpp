@@ -17,6 +17,8 @@ const char FieldSeparator = '|';
 // A chapters file is a handful of lines: more than this is no chapters file.
 constexpr int32_t MostLines = 1000;
 constexpr size_t LongestLine = 1000;
+// The digits of the largest level or code number (an int32).
+constexpr size_t LongestNumber = 10;
 
 std::string trimmed(const std::string& text)
 {
@@ -29,7 +31,7 @@ std::string trimmed(const std::string& text)
 
 bool parseNumber(const std::string& word, int32_t& value)
 {
-    if (word.empty() || word.size() > 10 || word.find_first_not_of("0123456789") != std::string::npos)
+    if (word.empty() || word.size() > LongestNumber || word.find_first_not_of("0123456789") != std::string::npos)
         return false;
     const long long number = std::strtoll(word.c_str(), nullptr, 10);
     if (number > INT32_MAX)
