@@ -7,6 +7,7 @@
 #include "editor/editor.h"
 #include "input/gamepad.h"
 #include "menu/menu.h"
+#include "climb/chapter_practice.h"
 #include "climb/summit.h"
 #include "scene/camera.h"
 #include "scene/gl.h"
@@ -67,6 +68,7 @@ Game::Game(Preset preset)
     gamepad = std::make_unique<Gamepad>();
     summit = std::make_unique<Summit>(recordsFileBeside(WorldFile));
     menu = std::make_unique<Menu>();
+    practice = std::make_unique<ChapterPractice>(recordsFileBeside(WorldFile));
 }
 
 Game::~Game()
@@ -219,6 +221,7 @@ void Game::updateFrame(float step, const FrameInput& input)
         }
     }
     summit->frame(*this, dt);
+    practice->frame(*this, dt);
     // Held sounds last only while the world moves.
     sound->playEvents(soundEvents, state != StatePaused && state != StateEditor && state != StateTitle, dt);
 }

@@ -14,6 +14,7 @@
 #include <string_view>
 
 class Camera;
+class ChapterPractice;
 class Editor;
 class FrameTimer;
 class Gamepad;
@@ -169,6 +170,7 @@ public:
     char statusText[StatusTextSize] = {}; // the status line last formatted
     std::unique_ptr<Summit> summit;      // the climb's clock and records, and the summit screen
     std::unique_ptr<Menu> menu;          // the title screen, the pause menu, the options and the keys
+    std::unique_ptr<ChapterPractice> practice; // a timed go at one chapter of the tower
 };
 
 // The single running game; set by main right after construction.

@@ -1,11 +1,12 @@
 #include "app/game.h"
 
 #include "characters/player.h"
+#include "climb/chapter_practice.h"
+#include "climb/summit.h"
 #include "editor/editor.h"
 #include "input/gamepad.h"
 #include "menu/help_pages.h"
 #include "menu/menu.h"
-#include "climb/summit.h"
 #include "scene/camera.h"
 #include "scene/key_state.h"
 #include "sound/sound_player.h"
@@ -63,6 +64,7 @@ void Game::handleKey(int32_t key, int32_t modifiers)
         player->onGround = false;
         player->velocity = LaunchVelocity;
         summit->forgetClimb();
+        practice->forget();
     } else if (key == SDLK_F1) {
         showHelp = !showHelp;
         helpPage = HelpPageKeys; // the help opens on its first page

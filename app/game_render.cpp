@@ -6,6 +6,7 @@
 #include "editor/editor.h"
 #include "menu/help_pages.h"
 #include "menu/menu.h"
+#include "climb/chapter_practice.h"
 #include "climb/summit.h"
 #include "scene/camera.h"
 #include "scene/gl.h"
@@ -238,6 +239,7 @@ void Game::drawOverlay()
         drawOutlinedText(StatusX, SoundNoticeY, "%s", sound->notice().c_str());
     }
     summit->drawOverlay(*this);
+    practice->drawOverlay(*this);
     menu->drawOverlay(*this);
     setColour(StatusBlue);
     drawOutlinedText(StatusX, StatusY, "%s", statusLine().data());

@@ -1,6 +1,8 @@
 #include "climb/summit.h"
 #include "sound/sound_events.h"
 
+#include "climb/chapter_list.h"
+#include "climb/chapter_practice.h"
 #include "app/game.h"
 #include "characters/player.h"
 #include "menu/help_pages.h"
@@ -47,6 +49,26 @@ constexpr float SummitBestY = -4.0f;
 constexpr float SummitNewBestY = -14.0f;
 constexpr float SummitAgainY = -24.0f;
 constexpr float SummitTextX = -30.0f;
+// The chapters' splits right of the panel, in the small font: name and time, then the
+// difference to the best climb's split.
+constexpr float SplitsX = 44.0f;
+constexpr float SplitsDifferenceX = 80.0f;
+constexpr float SplitsTopY = 34.0f;
+constexpr float SplitsSpacing = 5.0f;
+constexpr float AheadRed = 0.2f;
+constexpr float AheadGreen = 1.0f;
+constexpr float AheadBlue = 0.2f;
+constexpr float BehindRed = 1.0f;
+constexpr float BehindGreen = 0.25f;
+constexpr float BehindBlue = 0.25f;
+
+void setDifferenceColour(float seconds, float best)
+{
+    if (seconds <= best)
+        glColor3f(AheadRed, AheadGreen, AheadBlue);
+    else
+        glColor3f(BehindRed, BehindGreen, BehindBlue);
+}
 
 void centredLine(float y, const char* text)
 {
@@ -68,6 +90,16 @@ std::vector<std::string> towerFiles(const Game& game)
 }
 }
 
+std::string gameTowerFingerprint(const Game& game)
+{
+    return towerFingerprint(towerFiles(game));
+}
+
+std::string splitDifferenceText(float seconds, float best)
+{
+    return (seconds <= best ? "-" : "+") + formatClimbTime(seconds <= best ? best - seconds : seconds - best);
+}
+
 Summit::Summit(const std::string& recordsFile) : records(recordsFile) {}
 
 void Summit::newClimb()
@@ -75,6 +107,8 @@ void Summit::newClimb()
     clock.reset();
     climbing = true;
     goalLingers = false;
+    chapterCards.clear();
+    splitTimes.clear();
 }
 
 void Summit::forgetClimb()
@@ -82,6 +116,33 @@ void Summit::forgetClimb()
     clock.reset();
     climbing = false;
     goalLingers = false;
+    chapterCards.clear();
+    splitTimes.clear();
+}
+
+void Summit::startChapters(const Game& game)
+{
+    chapterCards.begin(readChapters(chaptersFileBeside(WorldFile), game.world->levelCount()));
+    splitTimes.assign(chapterCards.chapters().size(), NoSplit);
+    bestSplitTimes = bestKept(game).present ? records.bestSplits(gameTowerFingerprint(game)) : std::vector<float>{};
+}
+
+void Summit::takeSplit(int32_t chapter)
+{
+    const auto index = static_cast<size_t>(chapter);
+    splitTimes[index] = clock.seconds();
+    // The chapter the climb starts in has no split worth showing.
+    if (chapterCards.chapters()[index].firstLevel <= firstFloor)
+        return;
+    const std::string time = formatClimbTime(clock.seconds());
+    if (index >= bestSplitTimes.size() || bestSplitTimes[index] < 0.0f) {
+        chapterCards.addLine(time, ClockRed, ClockGreen, ClockBlue);
+        return;
+    }
+    const float best = bestSplitTimes[index];
+    const bool ahead = clock.seconds() <= best;
+    chapterCards.addLine(time + "  " + splitDifferenceText(clock.seconds(), best), ahead ? AheadRed : BehindRed,
+                         ahead ? AheadGreen : BehindGreen, ahead ? AheadBlue : BehindBlue);
 }
 
 void Summit::countDeath()
@@ -110,6 +171,7 @@ void Summit::frame(Game& game, float dt)
             goalLingers = true;
             landingX = game.player->position.x;
             landingZ = game.player->position.z;
+            startChapters(game);
         }
         if (state == StateDead && lastState != StateDead)
             clock.countDeath();
@@ -122,6 +184,11 @@ void Summit::frame(Game& game, float dt)
         if (clock.running() && state == StatePlaying && player.onGround && summitFloor(game) > firstFloor &&
             levelIndexOf(player.position.y) == summitFloor(game))
             reachSummit(game);
+    }
+    if (climbing) {
+        const int32_t reached = chapterCards.frame(game, dt);
+        if (reached >= 0 && clock.running())
+            takeSplit(reached);
     }
     lastState = game.state;
 }
@@ -140,7 +207,7 @@ void Summit::reachSummit(Game& game)
 {
     clock.stop();
     const std::string tower = towerFingerprint(towerFiles(game));
-    result = records.offer(tower, clock.seconds(), clock.deaths());
+    result = records.offer(tower, clock.seconds(), clock.deaths(), "", splitTimes);
     // The climbs before this one, the latest first.
     std::vector<ClimbEntry> kept = records.climbs(tower);
     if (result.saved && !kept.empty())
@@ -172,6 +239,9 @@ void Summit::drawOverlay(const Game& game) const
     const int32_t state = game.state;
     char line[MaxTextLength + 1];
     glColor3f(1.0f, 1.0f, 1.0f);
+    // A practice shows its own goal.
+    if (game.practice->active())
+        return;
     if (state == StateGetReady || (state == StatePlaying && goalLingers)) {
         std::snprintf(line, sizeof line, "CLIMB TO FLOOR %d - F1 FOR HELP", static_cast<int>(summitFloor(game)));
         centredLine(GoalY, line);
@@ -180,6 +250,7 @@ void Summit::drawOverlay(const Game& game) const
         drawOutlinedText(HelpGoalX, HelpGoalY, "Goal: climb to floor %d, the top of the tower",
                  static_cast<int>(summitFloor(game)));
     if (climbing && clock.started() && state != StateEditor && state != StateSummit) {
+        chapterCards.drawOverlay(game);
         glColor3f(ClockRed, ClockGreen, ClockBlue);
         std::snprintf(line, sizeof line, "%s  %s", formatClimbTime(clock.seconds()).c_str(),
                       deathsText(clock.deaths()).c_str());
@@ -218,4 +289,26 @@ void Summit::drawOverlay(const Game& game) const
         drawSmallText(SummitTextX, EarlierFirstY - EarlierSpacing * static_cast<float>(i), "EARLIER: %s %s (%s)",
                       earlier[i].date.c_str(), formatClimbTime(earlier[i].seconds).c_str(),
                       deathsText(earlier[i].deaths).c_str());
+    drawSplits();
+}
+
+// Each chapter's split of this climb against the best climb's before it.
+void Summit::drawSplits() const
+{
+    const std::vector<Chapter>& chapters = chapterCards.chapters();
+    if (chapters.empty())
+        return;
+    glColor3f(1.0f, 1.0f, 1.0f);
+    drawSmallText(SplitsX, SplitsTopY, "%s", bestSplitTimes.empty() ? "SPLITS" : "SPLITS (AGAINST THE BEST)");
+    for (size_t i = 0; i < chapters.size() && i < splitTimes.size(); ++i) {
+        const float y = SplitsTopY - SplitsSpacing * static_cast<float>(i + 1);
+        const float split = splitTimes[i];
+        glColor3f(1.0f, 1.0f, 1.0f);
+        drawSmallText(SplitsX, y, "%s %s", chapterShortName(chapters[i]).c_str(),
+                      split < 0.0f ? "-" : formatClimbTime(split).c_str());
+        if (split < 0.0f || i >= bestSplitTimes.size() || bestSplitTimes[i] < 0.0f)
+            continue;
+        setDifferenceColour(split, bestSplitTimes[i]);
+        drawSmallText(SplitsDifferenceX, y, "%s", splitDifferenceText(split, bestSplitTimes[i]).c_str());
+    }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "climb/chapter_cards.h"
 #include "climb/climb_records.h"
 #include "climb/climb_timer.h"
 
@@ -42,10 +43,20 @@ public:
     bool counting() const { return climbing; }
     const ClimbTimer& timer() const { return clock; }
     const RecordOutcome& outcome() const { return result; }
+    // The chapters of the climb under way, their cards, and its splits so far (NoSplit
+    // where a chapter is not reached yet) beside the best climb's.
+    const ChapterCards& cards() const { return chapterCards; }
+    const std::vector<float>& splits() const { return splitTimes; }
+    const std::vector<float>& bestSplits() const { return bestSplitTimes; }
 
 private:
     void reachSummit(Game& game);
     void startNewClimb(Game& game);
+    // The first landing: the tower's chapters and the best climb's splits.
+    void startChapters(const Game& game);
+    // The climb first stands on chapter's first level: its split, shown on the card.
+    void takeSplit(int32_t chapter);
+    void drawSplits() const;
 
     ClimbRecords records;
     ClimbTimer clock;
@@ -59,7 +70,14 @@ private:
     float landingZ = 0.0f;
     RecordOutcome result;      // of the last climb that reached the top
     std::vector<ClimbEntry> earlier; // the climbs kept before it, the latest first (a few)
+    ChapterCards chapterCards;
+    std::vector<float> splitTimes;     // of this climb, one per chapter
+    std::vector<float> bestSplitTimes; // of the best climb kept when this one started
 };
 
 // The top level's floor number: the goal of the climb.
 int32_t summitFloor(const Game& game);
+// The fingerprint of the game's tower as its files are now: what its records are kept under.
+std::string gameTowerFingerprint(const Game& game);
+// "-0:02.1" ahead of the best split, "+0:01.3" behind it.
+std::string splitDifferenceText(float seconds, float best);

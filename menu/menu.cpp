@@ -1,6 +1,7 @@
 #include "menu/menu.h"
 
 #include "app/game.h"
+#include "climb/chapter_practice.h"
 #include "climb/climb_timer.h"
 #include "climb/summit.h"
 #include "input/gamepad.h"
@@ -64,6 +65,7 @@ const char* const HelpLines[] = {
     "SPACE: jump  C: camera  END: view from behind",
     "ESC or P: this menu  F1: keys, tiles, pad  M, SHIFT-M, -, =: sound",
     "CTRL-E: the level editor (a timed climb asks first)",
+    "PRACTISE A CHAPTER: a timed go at one chapter of the tower",
     "Pad: stick or d-pad move, A jump, B camera, START menu",
     "ICE: you keep sliding and cannot steer",
     "CONVEYORS: carry you their way whatever you steer",
@@ -168,6 +170,22 @@ void Menu::openTitle(Game& game)
     SDL_ShowCursor(SDL_ENABLE);
 }
 
+void Menu::openChapters(Game& game)
+{
+    const std::vector<Chapter> chapters = game.practice->chapters(game);
+    if (chapters.empty()) {
+        notice = "THIS TOWER HAS NO CHAPTERS";
+        return;
+    }
+    chapterLines.clear();
+    for (size_t i = 0; i < chapters.size(); ++i) {
+        const ChapterRecord best = game.practice->bestKept(game, static_cast<int32_t>(i));
+        chapterLines.push_back(chapterShortName(chapters[i]) + " - " +
+                               (best.present ? "BEST " + formatClimbTime(best.seconds) : "NO TIME YET"));
+    }
+    openPage(MenuPageChapters);
+}
+
 void Menu::openPause(Game& game)
 {
     resumeState = game.state;
@@ -213,6 +231,13 @@ std::vector<MenuItem> Menu::items() const
         lines.push_back(MenuItemBack);
         return lines;
     }
+    case MenuPageChapters: {
+        std::vector<MenuItem> lines;
+        for (size_t i = 0; i < chapterLines.size(); ++i)
+            lines.push_back(static_cast<MenuItem>(MenuItemChapterFirst + static_cast<int32_t>(i)));
+        lines.push_back(MenuItemBack);
+        return lines;
+    }
     case MenuPageNone:
     default:
         return {};
@@ -241,6 +266,8 @@ std::string Menu::lineText(const Game& game, int32_t index) const
     if (index < 0 || index >= static_cast<int32_t>(lines.size()))
         return "";
     const MenuItem item = lines[static_cast<size_t>(index)];
+    if (item >= MenuItemChapterFirst)
+        return chapterLines[static_cast<size_t>(item - MenuItemChapterFirst)];
     if (item >= MenuItemBindFirst) {
         const auto action = static_cast<KeyAction>(item - MenuItemBindFirst);
         std::string name = KeyBindings::actionName(action);
@@ -259,7 +286,7 @@ std::string Menu::lineText(const Game& game, int32_t index) const
     case MenuItemQuit: return "Quit";
     case MenuItemResume: return "Resume";
     case MenuItemSavePoint: return "Back to the save point";
-    case MenuItemRestart: return "Restart the climb";
+    case MenuItemRestart: return game.practice->active() ? "Restart the chapter" : "Restart the climb";
     case MenuItemQuitToTitle: return "Quit to the title";
     case MenuItemQuitGame: return "Quit the game";
     case MenuItemEffectsVolume: return "Effects volume: " + steps(game.sound->volumeStep, VolumeSteps);
@@ -368,6 +395,10 @@ void Menu::back(Game& game)
         openPage(MenuPageTitle);
         select(MenuItemTowers);
         break;
+    case MenuPageChapters:
+        openPage(MenuPageTitle);
+        select(MenuItemPractise);
+        break;
     case MenuPageOptions:
     case MenuPageHelp:
     default: {
@@ -382,19 +413,32 @@ void Menu::back(Game& game)
 void Menu::choose(Game& game)
 {
     const MenuItem item = selectedItem();
+    if (item >= MenuItemChapterFirst) {
+        closeToPlay(game);
+        if (!game.practice->start(game, item - MenuItemChapterFirst))
+            openTitle(game);
+        return;
+    }
     if (item >= MenuItemBindFirst) {
         bindingKey = true;
         return;
     }
     switch (item) {
-    case MenuItemClimb:
     case MenuItemRestart:
+        if (game.practice->active()) {
+            // In a practice, the chapter from its start again.
+            closeToPlay(game);
+            game.practice->restart(game);
+            break;
+        }
+        [[fallthrough]];
+    case MenuItemClimb:
         // A new climb from the start with every level fresh, as leaving the editor gives.
         closeToPlay(game);
         game.leaveEditor();
         break;
     case MenuItemPractise:
-        notice = "NOT IN THIS VERSION YET";
+        openChapters(game);
         break;
     case MenuItemTowers:
         openTowers();
@@ -643,6 +687,9 @@ void Menu::drawOverlay(const Game& game) const
         break;
     case MenuPageTowers:
         centredLine(PageHeadingY, "TOWERS (ENTER: PLAY, E: EDIT)");
+        break;
+    case MenuPageChapters:
+        centredLine(PageHeadingY, "PRACTISE A CHAPTER");
         break;
     case MenuPageHelp:
         for (size_t i = 0; i < std::size(HelpLines); ++i)

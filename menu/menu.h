@@ -24,6 +24,7 @@ enum MenuPage : int32_t {
     MenuPageHelp,
     MenuPageLeaveClimb, // Ctrl-E during a timed climb: "the climb will end"
     MenuPageTowers,     // the towers to play or edit
+    MenuPageChapters,   // the tower's chapters, to practise one
 };
 
 // What a line of a page does when chosen.
@@ -51,6 +52,8 @@ enum MenuItem : int32_t {
     MenuItemOpenEditor,
     MenuItemTower,     // a line of the towers page: which one, by its place
     MenuItemBindFirst, // one per key action from here on
+    // One per chapter of the tower from here on, past every key action.
+    MenuItemChapterFirst = MenuItemBindFirst + 1000,
 };
 
 // The title screen, the pause menu, the options and the help, as a room of the game: Game
@@ -113,6 +116,8 @@ public:
 
 private:
     void openPage(MenuPage page);
+    // The chapters page, or a notice when the tower has no chapters.
+    void openChapters(Game& game);
     void closeToPlay(Game& game);
     void back(Game& game);
     void change(Game& game, MenuItem item, int32_t delta);
@@ -143,6 +148,7 @@ private:
     std::string towerName;
     std::string bestLine;               // the title screen's best time of the tower
     std::string lastLine;               // and its last climb kept
+    std::vector<std::string> chapterLines; // the chapters page: a chapter and its best a line
     bool padHeld[4] = {};               // up, down, left, right of the pad last frame
     int32_t hoveredLine = -1;           // the line under the pointer at its last motion
 };
