@@ -27,9 +27,9 @@ Map* levelAt(const World* world, int32_t k)
 
 Guy::Guy(const std::string& meshFile, TextureLookup* textures) : Mesh(meshFile, textures) {}
 
-Guy::Guy(const Mesh& shape) : Mesh(std::string())
+Guy::Guy(std::shared_ptr<const Mesh> shape) : Mesh(std::string())
 {
-    copyShape(shape);
+    shareShape(std::move(shape));
 }
 
 Guy::~Guy() = default;

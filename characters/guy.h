@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class Map;
@@ -44,8 +45,9 @@ Map* levelAt(const World* world, int32_t k);
 class Guy : public Mesh {
 public:
     explicit Guy(const std::string& meshFile, TextureLookup* textures = nullptr);
-    // A body of the shape of a mesh read before: its file is not read again.
-    explicit Guy(const Mesh& shape);
+    // A body of the shape of a mesh read before, shared: its file is not read again and
+    // its triangles are not copied.
+    explicit Guy(std::shared_ptr<const Mesh> shape);
     ~Guy() override;
 
     // One physics step: probe, steer, vertical speed, jump, move, floor contact, heading.
