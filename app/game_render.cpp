@@ -286,6 +286,8 @@ RenderContext Game::renderContext(const ViewVolume* volume) const
     ctx.options = &renderOptions;
     ctx.editing = state == StateEditor;
     ctx.editedLevel = editedLevel;
+    if (editor)
+        ctx.cursor = editor->cursorCell;
     ctx.hideInactiveLevels = hideInactiveLevels;
     return ctx;
 }
