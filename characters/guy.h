@@ -64,6 +64,9 @@ public:
     bool jumpRequested = false;   // steering inputs, written every step and cleared by it
     float moveX = 0.0f;           // within [-1, 1]
     float moveZ = 0.0f;
+    // The horizontal velocity the last step steered toward (y unused); on ice, the velocity
+    // kept. The tower check reads it to tell a character that has stopped for good.
+    Vector3 steerTarget;
     // The heading is only how the character looks: characters that are never drawn (the
     // tower check's) skip turning it, which nothing else reads.
     bool turnsToHeading = true;

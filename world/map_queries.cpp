@@ -41,14 +41,12 @@ float rimCoordinate(float centre, float radius, float direction)
     return static_cast<float>(static_cast<double>(centre) + offset);
 }
 
-// Which of the cells that a circle's rim can reach have a tile: none, all, or some.
-enum RimCells { RimCellsEmpty, RimCellsSome, RimCellsFull };
-
-// A rim point, rounded, lies within the circle's box rounded the same way, and the cell of
-// a coordinate never falls as the coordinate grows, so the rim's cells are among those the
-// box's corners span: at most two by two for a circle narrower than a cell. When they all
-// agree the rim points need not be asked one by one; a wider circle is always asked so.
-RimCells rimCells(const Map& map, float x, float z, float radius)
+// True when no cell that a circle's rim can reach has a tile, so that no rim point need be
+// asked. A rim point, rounded, lies within the circle's box rounded the same way, and the
+// cell of a coordinate never falls as the coordinate grows, so the rim's cells are among
+// those the box's corners span: at most two by two for a circle narrower than a cell. A
+// wider circle is never answered so.
+bool rimOverHoles(const Map& map, float x, float z, float radius)
 {
     int32_t lowColumn = 0, lowRow = 0, highColumn = 0, highRow = 0;
     map.cellOf(rimCoordinate(x, radius, -1.0f), rimCoordinate(z, radius, -1.0f), lowColumn, lowRow);
@@ -56,17 +54,15 @@ RimCells rimCells(const Map& map, float x, float z, float radius)
     const int64_t columnLow = std::min(lowColumn, highColumn), columnHigh = std::max(lowColumn, highColumn);
     const int64_t rowLow = std::min(lowRow, highRow), rowHigh = std::max(lowRow, highRow);
     if (columnHigh - columnLow > 1 || rowHigh - rowLow > 1)
-        return RimCellsSome;
-    int32_t withTile = 0, reached = 0;
+        return false;
     for (int64_t row = rowLow; row <= rowHigh; ++row) {
         for (int64_t column = columnLow; column <= columnHigh; ++column) {
-            ++reached;
             const auto c = static_cast<int32_t>(column), r = static_cast<int32_t>(row);
             if (map.contains(c, r, LayerTiles) && map.cells[static_cast<size_t>(r) * map.width + c] > 0)
-                ++withTile;
+                return false;
         }
     }
-    return withTile == 0 ? RimCellsEmpty : withTile == reached ? RimCellsFull : RimCellsSome;
+    return true;
 }
 }
 
@@ -85,7 +81,7 @@ int32_t Map::tileAt(float x, float z, float radius) const
     if (const int32_t centre = tileCodeAt(x, z))
         return centre;
     // Over a hole, as a look ahead over an edge mostly is, the rim need not be walked.
-    if (rimCells(*this, x, z, radius) == RimCellsEmpty)
+    if (rimOverHoles(*this, x, z, radius))
         return 0;
     for (const RimDirection& d : rimDirections()) {
         if (const int32_t code = tileCodeAt(rimCoordinate(x, radius, d.cosine), rimCoordinate(z, radius, d.sine)))
@@ -96,11 +92,15 @@ int32_t Map::tileAt(float x, float z, float radius) const
 
 bool Map::groundAt(float x, float z, float radius) const
 {
-    const RimCells under = rimCells(*this, x, z, radius);
-    if (under != RimCellsSome)
-        return under == RimCellsFull;
-    for (const RimDirection& d : rimDirections()) {
-        if (tileCodeAt(rimCoordinate(x, radius, d.cosine), rimCoordinate(z, radius, d.sine)) != 0)
+    // Standing on a floor, the first rim point mostly answers at once; falling past a level,
+    // mostly no cell under the circle has a tile.
+    const std::array<RimDirection, RimPointCount>& rim = rimDirections();
+    if (tileCodeAt(rimCoordinate(x, radius, rim[0].cosine), rimCoordinate(z, radius, rim[0].sine)) != 0)
+        return true;
+    if (rimOverHoles(*this, x, z, radius))
+        return false;
+    for (size_t i = 1; i < rim.size(); ++i) {
+        if (tileCodeAt(rimCoordinate(x, radius, rim[i].cosine), rimCoordinate(z, radius, rim[i].sine)) != 0)
             return true;
     }
     return false;
