@@ -42,7 +42,7 @@ float rimCoordinate(float centre, float radius, float direction)
 }
 
 // True when no cell that a circle's rim can reach has a tile, so that no rim point need be
-// asked. A rim point, rounded, lies within the circle's box rounded the same way, and the
+// asked (a look ahead over an edge). A rim point, rounded, lies within the circle's box rounded the same way, and the
 // cell of a coordinate never falls as the coordinate grows, so the rim's cells are among
 // those the box's corners span: at most two by two for a circle narrower than a cell. A
 // wider circle is never answered so.
@@ -92,15 +92,10 @@ int32_t Map::tileAt(float x, float z, float radius) const
 
 bool Map::groundAt(float x, float z, float radius) const
 {
-    // Standing on a floor, the first rim point mostly answers at once; falling past a level,
-    // mostly no cell under the circle has a tile.
-    const std::array<RimDirection, RimPointCount>& rim = rimDirections();
-    if (tileCodeAt(rimCoordinate(x, radius, rim[0].cosine), rimCoordinate(z, radius, rim[0].sine)) != 0)
-        return true;
-    if (rimOverHoles(*this, x, z, radius))
-        return false;
-    for (size_t i = 1; i < rim.size(); ++i) {
-        if (tileCodeAt(rimCoordinate(x, radius, rim[i].cosine), rimCoordinate(z, radius, rim[i].sine)) != 0)
+    // No shortcut over holes: asked mostly of a character standing on a floor, where the
+    // first rim point answers.
+    for (const RimDirection& d : rimDirections()) {
+        if (tileCodeAt(rimCoordinate(x, radius, d.cosine), rimCoordinate(z, radius, d.sine)) != 0)
             return true;
     }
     return false;
