@@ -265,6 +265,8 @@ RenderContext Game::renderContext(const ViewVolume* volume) const
     ctx.options = &renderOptions;
     ctx.editing = state == StateEditor;
     ctx.editedLevel = editedLevel;
+    if (editor)
+        ctx.cursor = editor->cursorCell;
     ctx.hideInactiveLevels = hideInactiveLevels;
     return ctx;
 }

@@ -758,7 +758,7 @@ TEST_F(EditorTools, AClickOnThePalettePicksItsRowAndPaintsNothingBehindIt)
         game().editorCamera->position.x -= behind.x;
         game().editorCamera->position.z -= behind.z;
         h().frame();
-        ASSERT_TRUE(edited().contains(edited().cursorX, edited().cursorZ, LayerTiles));
+        ASSERT_TRUE(edited().contains(game().editor->cursorCell.x, game().editor->cursorCell.z, LayerTiles));
         h().setMouse(x, y, Left);
         h().frame();
         h().setMouse(x, y, 0);
