@@ -21,6 +21,7 @@ class LookAtCamera;
 class Menu;
 class Object;
 class Player;
+class Replays;
 class ResourceCache;
 class SoundPlayer;
 class Summit;
@@ -168,6 +169,7 @@ public:
     char statusText[StatusTextSize] = {}; // the status line last formatted
     std::unique_ptr<Summit> summit;      // the climb's clock and records, and the summit screen
     std::unique_ptr<Menu> menu;          // the title screen, the pause menu, the options and the keys
+    std::unique_ptr<Replays> replays;    // every climb recorded, kept climbs watched, the best climb's ghost
 };
 
 // The single running game; set by main right after construction.

@@ -4,6 +4,7 @@
 #include "editor/editor.h"
 #include "input/gamepad.h"
 #include "menu/menu.h"
+#include "replay/replays.h"
 #include "climb/summit.h"
 #include "scene/camera.h"
 #include "scene/key_state.h"
@@ -26,6 +27,8 @@ constexpr float EditorCameraDrop = 10.0f;
 void Game::handleKey(int32_t key, int32_t modifiers)
 {
     const bool ctrl = ctrlHeld(modifiers);
+    if (replays->handleKey(*this, key))
+        return;
     // M, Shift-M, '-' and '=' work everywhere; in the editor they say so on its notice line.
     if (sound->handleKey(key, modifiers)) {
         menu->soundChanged(*this);
@@ -62,8 +65,10 @@ void Game::handleKey(int32_t key, int32_t modifiers)
         player->onGround = false;
         player->velocity = LaunchVelocity;
         summit->forgetClimb();
-    } else if (key == SDLK_F1)
+    } else if (key == SDLK_F1) {
         showHelp = !showHelp;
+        replays->noteEvent(showHelp ? ReplayEventHelpShown : ReplayEventHelpHidden);
+    }
 }
 
 void Game::placePlayer(const Vector3& where)
@@ -82,12 +87,14 @@ void Game::startLife(int32_t newState, const Vector3& where, int32_t fromLevel)
 // were at the start.
 void Game::restart()
 {
+    replays->noteEvent(ReplayEventNewLife);
     soundEvents.raise(SoundRestart);
     startLife(StateGetReady, respawnPosition, respawnLevel);
 }
 
 void Game::backToSavePoint()
 {
+    replays->noteEvent(ReplayEventGiveUp);
     summit->countDeath();
     restart();
 }

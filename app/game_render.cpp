@@ -5,6 +5,7 @@
 #include "characters/player.h"
 #include "editor/editor.h"
 #include "menu/menu.h"
+#include "replay/replays.h"
 #include "climb/summit.h"
 #include "scene/camera.h"
 #include "scene/gl.h"
@@ -142,6 +143,7 @@ void Game::render()
 
     RenderContext ctx = renderContext(renderOptions.cullHidden ? &volume : nullptr);
     root->render(&ctx);
+    replays->drawScene(&ctx);
 
     if (fixedFunction) {
         glDisable(GL_LIGHTING);
@@ -261,6 +263,7 @@ void Game::drawOverlay()
         drawOutlinedText(StatusX, SoundNoticeY, "%s", sound->notice().c_str());
     }
     summit->drawOverlay(*this);
+    replays->drawOverlay(*this);
     menu->drawOverlay(*this);
     setColour(StatusBlue);
     drawOutlinedText(StatusX, StatusY, "%s", statusLine().data());

@@ -2,6 +2,7 @@
 #include "app/heap_setting.h"
 #include "app/launch_options.h"
 #include "menu/menu.h"
+#include "replay/replays.h"
 
 #include <cstdio>
 #include <string>
@@ -31,6 +32,7 @@ int main(int argc, char** argv)
     // The game lives until the process ends.
     static Game game(VERTIGON_PRESET);
     theGame = &game;
-    game.menu->configure(game, !options.climb, settingsPath());
+    game.menu->configure(game, !options.climb && options.replay.empty(), settingsPath());
+    game.replays->watchAtStart(options.replay);
     return game.run();
 }

@@ -71,6 +71,7 @@ Summit::Summit(const std::string& recordsFile) : records(recordsFile) {}
 
 void Summit::newClimb()
 {
+    ++climbSerial;
     clock.reset();
     climbing = true;
     goalLingers = false;
@@ -78,6 +79,7 @@ void Summit::newClimb()
 
 void Summit::forgetClimb()
 {
+    ++climbSerial;
     clock.reset();
     climbing = false;
     goalLingers = false;
@@ -93,7 +95,7 @@ int32_t summitFloor(const Game& game)
     return game.world ? game.world->levelCount() - 1 : 0;
 }
 
-void Summit::frame(Game& game, float dt)
+void Summit::step(Game& game)
 {
     const int32_t state = game.state;
     // Reading the help stops the clock as a pause does.
@@ -102,7 +104,7 @@ void Summit::frame(Game& game, float dt)
         climbing && state != StateEditor && state != StatePaused && state != StateSummit && !readingHelp;
     if (timed) {
         if (clock.started())
-            clock.advance(dt);
+            clock.advanceSteps(1);
         else if (state == StatePlaying) {
             clock.start(); // the first landing
             firstFloor = levelIndexOf(game.player->position.y);
@@ -130,6 +132,11 @@ ClimbRecord Summit::bestKept(const Game& game) const
     return records.best(towerFingerprint(towerFiles(game)));
 }
 
+std::string Summit::tower(const Game& game) const
+{
+    return towerFingerprint(towerFiles(game));
+}
+
 std::vector<ClimbEntry> Summit::climbsKept(const Game& game) const
 {
     return records.climbs(towerFingerprint(towerFiles(game)));
@@ -139,6 +146,13 @@ void Summit::reachSummit(Game& game)
 {
     clock.stop();
     const std::string tower = towerFingerprint(towerFiles(game));
+    if (!keepsRecords) {
+        result = RecordOutcome{};
+        result.best = records.best(tower);
+        earlier.clear();
+        game.state = StateSummit;
+        return;
+    }
     result = records.offer(tower, clock.seconds(), clock.deaths());
     // The climbs before this one, the latest first.
     std::vector<ClimbEntry> kept = records.climbs(tower);

@@ -3,6 +3,7 @@
 #include "app/game.h"
 #include "climb/climb_timer.h"
 #include "climb/summit.h"
+#include "replay/replays.h"
 #include "input/gamepad.h"
 #include "scene/gl.h"
 #include "scene/key_state.h"
@@ -195,14 +196,14 @@ std::vector<MenuItem> Menu::items() const
 {
     switch (current) {
     case MenuPageTitle:
-        return {MenuItemClimb, MenuItemPractise, MenuItemTowers, MenuItemEditor,
+        return {MenuItemClimb, MenuItemPractise, MenuItemTowers, MenuItemReplays, MenuItemEditor,
                 MenuItemOptions, MenuItemHelp, MenuItemQuit};
     case MenuPagePause:
         return {MenuItemResume, MenuItemSavePoint, MenuItemRestart, MenuItemOptions,
                 MenuItemHelp, MenuItemQuitToTitle, MenuItemQuitGame};
     case MenuPageOptions:
         return {MenuItemEffectsVolume, MenuItemMusicVolume, MenuItemMute, MenuItemFullscreen,
-                MenuItemCamera, MenuItemKeys, MenuItemBack};
+                MenuItemCamera, MenuItemGhost, MenuItemKeys, MenuItemBack};
     case MenuPageKeys: {
         std::vector<MenuItem> lines;
         for (int32_t a = 0; a < KeyActionCount; ++a)
@@ -214,6 +215,11 @@ std::vector<MenuItem> Menu::items() const
         return {MenuItemBack};
     case MenuPageLeaveClimb:
         return {MenuItemKeepClimbing, MenuItemOpenEditor};
+    case MenuPageReplays: {
+        std::vector<MenuItem> lines(replayFiles.size(), MenuItemWatch);
+        lines.push_back(MenuItemBack);
+        return lines;
+    }
     case MenuPageNone:
     default:
         return {};
@@ -272,6 +278,9 @@ std::string Menu::lineText(const Game& game, int32_t index) const
     case MenuItemBack: return "Back";
     case MenuItemKeepClimbing: return "Keep climbing";
     case MenuItemOpenEditor: return "Open the editor";
+    case MenuItemReplays: return "Replays";
+    case MenuItemWatch: return replayLabels[static_cast<size_t>(index)];
+    case MenuItemGhost: return "Ghost: " + onOff(settings.ghost);
     default: return "";
     }
 }
@@ -362,6 +371,10 @@ void Menu::back(Game& game)
         openPage(MenuPageOptions);
         select(MenuItemKeys);
         break;
+    case MenuPageReplays:
+        openPage(MenuPageTitle);
+        select(MenuItemReplays);
+        break;
     case MenuPageOptions:
     case MenuPageHelp:
     default: {
@@ -399,6 +412,27 @@ void Menu::choose(Game& game)
     case MenuItemOptions:
         openPage(MenuPageOptions);
         break;
+    case MenuItemReplays: {
+        replayFiles.clear();
+        replayLabels.clear();
+        for (const KeptReplay& replay : game.replays->kept(game)) {
+            replayFiles.push_back(replay.path);
+            replayLabels.push_back(replay.label);
+        }
+        openPage(MenuPageReplays);
+        if (replayFiles.empty())
+            notice = "NO CLIMB KEPT YET";
+        break;
+    }
+    case MenuItemWatch: {
+        const std::string file = replayFiles[static_cast<size_t>(selected)];
+        closeToPlay(game);
+        if (!game.replays->watch(game, file)) {
+            openPage(MenuPageReplays);
+            notice = "THAT REPLAY CANNOT BE PLAYED (SEE BELOW)";
+        }
+        break;
+    }
     case MenuItemHelp:
         openPage(MenuPageHelp);
         break;
@@ -450,6 +484,9 @@ void Menu::change(Game& game, MenuItem item, int32_t delta)
     case MenuItemCamera:
         settings.cameraDistance = std::clamp(settings.cameraDistance + delta, 1, CameraDistanceSteps);
         break;
+    case MenuItemGhost:
+        setGhost(game, !settings.ghost);
+        return;
     default:
         return;
     }
@@ -482,6 +519,13 @@ void Menu::keep(Game& game)
         std::fprintf(stderr, "Cannot keep the options: %s\n", lastWriteProblem.c_str());
         notice = "THE OPTIONS CANNOT BE KEPT (SEE THE TERMINAL)";
     }
+}
+
+void Menu::setGhost(Game& game, bool on)
+{
+    settings.ghost = on;
+    game.replays->ghostChanged(game);
+    keep(game);
 }
 
 float Menu::lineY(int32_t index) const
@@ -590,6 +634,9 @@ void Menu::drawOverlay(const Game& game) const
         break;
     case MenuPageLeaveClimb:
         centredLine(PageHeadingY, "THE CLIMB WILL END");
+        break;
+    case MenuPageReplays:
+        centredLine(PageHeadingY, "REPLAYS");
         break;
     case MenuPageHelp:
         for (size_t i = 0; i < std::size(HelpLines); ++i)
