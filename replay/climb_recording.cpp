@@ -115,6 +115,11 @@ void ClimbRecording::addStep(uint8_t heldMask, uint8_t pressedMask, const Vector
     ++stepCount;
 }
 
+void ClimbRecording::addPlacement(const Vector3& position, const Vector3& velocity, bool onGround)
+{
+    placements.push_back(ReplayPlacement{stepCount, position, velocity, onGround});
+}
+
 void ClimbRecording::addEvent(ReplayEvent happened)
 {
     events.push_back(ReplayStepEvent{stepCount, happened});
@@ -139,6 +144,9 @@ std::string recordingText(const ClimbRecording& r)
         text += "camera " + std::to_string(run.count) + " " + (run.steers ? vectorText(run.position) : "-") + "\n";
     for (const ReplayStepEvent& e : r.events)
         text += "event " + std::to_string(e.step) + " " + EventNames[e.event] + "\n";
+    for (const ReplayPlacement& p : r.placements)
+        text += "place " + std::to_string(p.step) + " " + vectorText(p.position) + " " + vectorText(p.velocity) +
+                (p.onGround ? " 1" : " 0") + "\n";
     return text;
 }
 
@@ -162,7 +170,7 @@ RecordingRead RecordingText::parse(const std::string& text)
     const char* const Header[] = {MagicWord, "build", "tower", "start", "respawn", "end"};
     constexpr size_t HeaderLines = 6;
     int64_t steps = 0, heldSteps = 0, cameraSteps = 0;
-    int64_t lastPress = -1, lastEvent = 0;
+    int64_t lastPress = -1, lastEvent = 0, lastPlace = -1;
     size_t number = 0;
     size_t at = 0;
     while (at < text.size()) {
@@ -250,6 +258,17 @@ RecordingRead RecordingText::parse(const std::string& text)
                 return refused(number, "an event out of order or past the end");
             lastEvent = a;
             r.events.push_back(ReplayStepEvent{a, static_cast<ReplayEvent>(kind)});
+        } else if (word == "place") {
+            ReplayPlacement p;
+            int64_t ground = 0;
+            if (w.count != 9 || !toInteger(w.items[1], 0, MaxReplaySteps, p.step) || !toVector(w, 2, p.position) ||
+                !toVector(w, 5, p.velocity) || !toInteger(w.items[8], 0, 1, ground))
+                return refused(number, "a bad placement");
+            if (p.step <= lastPlace || p.step > steps)
+                return refused(number, "a placement out of order or past the end");
+            lastPlace = p.step;
+            p.onGround = ground != 0;
+            r.placements.push_back(p);
         } else {
             return refused(number, "an unknown line \"" + word + "\"");
         }
@@ -286,6 +305,14 @@ bool ReplayCursor::nextEvent(ReplayEvent& happened)
     return true;
 }
 
+bool ReplayCursor::placement(ReplayPlacement& placed) const
+{
+    if (track == nullptr || place >= track->placements.size() || track->placements[place].step != stepIndex)
+        return false;
+    placed = track->placements[place];
+    return true;
+}
+
 ReplayStepInputs ReplayCursor::inputs() const
 {
     ReplayStepInputs in;
@@ -311,6 +338,8 @@ void ReplayCursor::advance()
     // Events left at this step (none should be) are not carried to the next.
     while (event < track->events.size() && track->events[event].step <= stepIndex)
         ++event;
+    while (place < track->placements.size() && track->placements[place].step <= stepIndex)
+        ++place;
     if (heldRun < track->held.size() && ++heldUsed >= track->held[heldRun].count) {
         ++heldRun;
         heldUsed = 0;

@@ -23,6 +23,8 @@
 //   camera COUNT -                    COUNT steps steering along the world's axes
 //   camera COUNT X Y Z                COUNT steps steering by the camera at (X, Y, Z)
 //   event STEP giveup|life|help|nohelp   before this step (steps never falling)
+//   place STEP X Y Z VX VY VZ GROUND     the player put somewhere between two steps, by
+//                                        something other than the steps (steps never falling)
 
 constexpr int32_t ReplayFormat = 1;
 // Four hours of steps: a longer climb is no climb this game recorded.
@@ -46,6 +48,14 @@ enum ReplayEvent : int32_t {
     ReplayEventNewLife,   // a new life at the restart point (after R or after dying)
     ReplayEventHelpShown, // the help is read: the clock stops
     ReplayEventHelpHidden,
+    ReplayEventPlaced,    // the player put somewhere from outside the steps: a ReplayPlacement
+};
+
+struct ReplayPlacement {
+    int64_t step = 0;
+    Vector3 position;
+    Vector3 velocity;
+    bool onGround = false;
 };
 
 struct ReplayStart {
@@ -89,6 +99,7 @@ public:
     void addStep(uint8_t heldMask, uint8_t pressedMask, const Vector3* camera);
     // Something that happens before the next step.
     void addEvent(ReplayEvent event);
+    void addPlacement(const Vector3& position, const Vector3& velocity, bool onGround);
 
     int64_t steps() const { return stepCount; }
 
@@ -102,6 +113,7 @@ public:
     std::vector<ReplayPress> presses;
     std::vector<ReplayCameraRun> cameras;
     std::vector<ReplayStepEvent> events;
+    std::vector<ReplayPlacement> placements;
 
 private:
     friend struct RecordingText;
@@ -133,6 +145,8 @@ public:
     bool finished() const { return track == nullptr || stepIndex >= track->steps(); }
     // The next event before the current step, one at a time; false when there is none left.
     bool nextEvent(ReplayEvent& event);
+    // The placement before the current step, if any.
+    bool placement(ReplayPlacement& placed) const;
     // The inputs of the current step.
     ReplayStepInputs inputs() const;
     // On to the next step.
@@ -147,4 +161,5 @@ private:
     int64_t cameraUsed = 0;
     size_t press = 0;
     size_t event = 0;
+    size_t place = 0;
 };

@@ -4,6 +4,7 @@
 #include "world/level_saver.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <iostream>
@@ -15,7 +16,8 @@ const char* const BestPrefix = "best-";
 const char* const ClimbPrefix = "climb-";
 const char* const Extension = ".replay";
 constexpr size_t LongestStamp = 32;
-// Climbs ended in the same second are told apart by a number after their time.
+// Climbs ended in the same second are told apart by a number after their time; the
+// hundredth in one second replaces the last.
 constexpr int32_t MostSameSecond = 100;
 
 std::string stamp()
@@ -101,10 +103,16 @@ void ReplayFiles::keep(const ClimbRecording& recording) const
         return;
     }
     const std::string text = recordingText(recording);
-    const std::string base = dir + "/" + ClimbPrefix + stamp();
-    std::string path = base + Extension;
-    for (int32_t n = 2; n < MostSameSecond && std::filesystem::exists(path, error); ++n)
-        path = base + "-" + std::to_string(n) + Extension;
+    // Numbered within the second, two digits, so that the names sort by time.
+    const std::string base = dir + "/" + ClimbPrefix + stamp() + "-";
+    std::string path;
+    for (int32_t n = 0; n < MostSameSecond; ++n) {
+        char number[8];
+        std::snprintf(number, sizeof number, "%02d", static_cast<int>(n));
+        path = base + number + Extension;
+        if (!std::filesystem::exists(path, error))
+            break;
+    }
     std::string failure = replaceFileContents(path, text);
     if (!failure.empty())
         std::cerr << path << ": the climb's replay is not kept: " << failure << "\n";

@@ -7,7 +7,7 @@
 
 // The replays kept beside the records file, in its "replays" folder: the best climb of each
 // tower (best-FINGERPRINT.replay) and the last KeptReplays climbs of any tower
-// (climb-DATE.replay, the oldest removed). Each is written through a temporary file and a
+// (climb-YYYYMMDD-HHMMSS-NN.replay, the oldest removed). Each is written through a temporary file and a
 // rename, so a replay on disk is always whole.
 constexpr size_t KeptReplays = 10;
 

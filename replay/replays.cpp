@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #ifndef VERTIGON_VERSION
 #define VERTIGON_VERSION "unknown"
@@ -69,6 +70,12 @@ void Replays::beforeStep(Game& game)
             else
                 game.showHelp = happened == ReplayEventHelpShown;
         }
+        ReplayPlacement placed;
+        if (cursor.placement(placed)) {
+            game.player->placeAt(placed.position);
+            game.player->velocity = placed.velocity;
+            game.player->onGround = placed.onGround;
+        }
         return;
     }
     const Summit& summit = *game.summit;
@@ -77,6 +84,12 @@ void Replays::beforeStep(Game& game)
     if (!recordingOn && recordedClimb != summit.climbNumber() && summit.counting() && !summit.timer().started() &&
         game.state == StateGetReady)
         startRecording(game);
+    if (!recordingOn)
+        return;
+    const Player& player = *game.player;
+    if (std::memcmp(&player.position, &steppedPosition, sizeof(Vector3)) != 0 ||
+        std::memcmp(&player.velocity, &steppedVelocity, sizeof(Vector3)) != 0 || player.onGround != steppedOnGround)
+        track.addPlacement(player.position, player.velocity, player.onGround);
 }
 
 void Replays::stepInputs(FrameContext& ctx)
@@ -103,6 +116,9 @@ void Replays::afterStep(Game& game)
     if (!recordingOn)
         return;
     shade.step();
+    steppedPosition = game.player->position;
+    steppedVelocity = game.player->velocity;
+    steppedOnGround = game.player->onGround;
     if (game.state == StateSummit)
         endRecording(game, true);
 }
@@ -125,6 +141,9 @@ void Replays::startRecording(Game& game)
     track.start.respawnLevel = game.respawnLevel;
     track.start.spaceWasDown = player.spaceWasDown;
     track.start.lastTile = player.lastTile;
+    steppedPosition = player.position;
+    steppedVelocity = player.velocity;
+    steppedOnGround = player.onGround;
     recordingOn = true;
     recordedClimb = game.summit->climbNumber();
     startGhost(game);

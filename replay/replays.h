@@ -104,4 +104,9 @@ private:
     Ghost shade;
     std::string refused;
     float refusalLeft = 0.0f; // seconds the refusal stays on screen
+    // The player as the last recorded step left it: a change before the next step was made
+    // from outside the steps and is recorded as a placement.
+    Vector3 steppedPosition;
+    Vector3 steppedVelocity;
+    bool steppedOnGround = false;
 };
