@@ -82,7 +82,7 @@ TEST_F(MenuTest, TheGameOpensOnTheTitleScreenAndClimbStartsTheClimb)
     h().frames(30, CoarseStep);
     EXPECT_EQ(game().state, StateTitle);
     EXPECT_EQ(game().player->position.y, before.y) << "the player fell behind the title screen";
-    const std::vector<std::string> wanted = {"Climb", "Practise a chapter", "Towers", "Editor",
+    const std::vector<std::string> wanted = {"Climb", "Practise a chapter", "Towers", "Replays", "Editor",
                                              "Options", "Help", "Quit"};
     for (size_t i = 0; i < wanted.size(); ++i)
         EXPECT_EQ(menu().lineText(game(), static_cast<int32_t>(i)), wanted[i]);
@@ -221,7 +221,7 @@ TEST_F(MenuTest, TheMouseSelectsAndChoosesLines)
         if (menu().selectedItem() == MenuItemQuit && quitRow < 0)
             quitRow = y;
     }
-    EXPECT_EQ(seen, (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(seen, (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 7}));
     ASSERT_GE(quitRow, 0);
     // Far left of the panel nothing is chosen.
     EXPECT_TRUE(mouse(SDL_MOUSEBUTTONDOWN, 2, quitRow));
