@@ -146,14 +146,13 @@ void Summit::reachSummit(Game& game)
 {
     clock.stop();
     const std::string tower = towerFingerprint(towerFiles(game));
-    if (!keepsRecords) {
+    // A replay watched shows its summit against the records as they are, and adds nothing.
+    if (keepsRecords) {
+        result = records.offer(tower, clock.seconds(), clock.deaths());
+    } else {
         result = RecordOutcome{};
         result.best = records.best(tower);
-        earlier.clear();
-        game.state = StateSummit;
-        return;
     }
-    result = records.offer(tower, clock.seconds(), clock.deaths());
     // The climbs before this one, the latest first.
     std::vector<ClimbEntry> kept = records.climbs(tower);
     if (result.saved && !kept.empty())
@@ -226,7 +225,7 @@ void Summit::drawOverlay(const Game& game) const
         centredLine(SummitNewBestY, "NEW BEST");
     }
     glColor3f(1.0f, 1.0f, 1.0f);
-    centredLine(SummitAgainY, "PRESS SPACE TO CLIMB AGAIN");
+    centredLine(SummitAgainY, keepsRecords ? "PRESS SPACE TO CLIMB AGAIN" : "ESC: BACK TO THE TITLE");
     for (size_t i = 0; i < earlier.size(); ++i)
         drawSmallText(SummitTextX, EarlierFirstY - EarlierSpacing * static_cast<float>(i), "EARLIER: %s %s (%s)",
                       earlier[i].date.c_str(), formatClimbTime(earlier[i].seconds).c_str(),

@@ -6,6 +6,8 @@
 #include "scene/key_symbols.h"
 #include "world/world.h"
 
+#include <algorithm>
+
 namespace {
 // How much of the ghost shows over what is behind it.
 constexpr float GhostOpacity = 0.4f;
@@ -44,7 +46,7 @@ Ghost::~Ghost()
     }
 }
 
-void Ghost::begin(const ClimbRecording& best, const std::string& worldFile, TextureLookup* textures)
+void Ghost::begin(const ClimbRecording& best, const std::string& worldFile, TextureLookup* textures, int64_t step)
 {
     if (!play) {
         play = std::make_unique<PlayState>();
@@ -52,16 +54,63 @@ void Ghost::begin(const ClimbRecording& best, const std::string& worldFile, Text
         play->player = std::make_unique<Player>(PlayerMeshFile, textures);
         root.children = {play->world.get(), play->player.get()};
     }
-    track = best;
-    cursor = ReplayCursor(&track);
-    const ReplayStart& start = track.start;
+    if (play->world->levelCount() < 1)
+        return;
+    std::string text = recordingText(best);
+    if (text != trackOf) {
+        workOutTrack(best);
+        trackOf = std::move(text);
+    }
+    at = step;
+    running = true;
+    showStep();
+}
+
+// The same steps the game takes (Game::stepScene), on the ghost's own play state.
+void Ghost::workOutTrack(const ClimbRecording& best)
+{
+    uint8_t keys[SDLK_LAST] = {};
+    uint8_t pressed[SDLK_LAST] = {};
+    const ReplayStart& start = best.start;
     play->startLife(StateGetReady, start.position, 0);
     play->respawnPosition = start.respawnPosition;
     play->respawnLevel = start.respawnLevel;
-    play->player->rotation.y = start.heading;
-    play->player->spaceWasDown = start.spaceWasDown;
-    play->player->lastTile = start.lastTile;
-    running = play->world->levelCount() > 0;
+    Player& player = *play->player;
+    player.rotation.y = start.heading;
+    player.spaceWasDown = start.spaceWasDown;
+    player.lastTile = start.lastTile;
+    track.clear();
+    track.reserve(static_cast<size_t>(best.steps()) + 1);
+    track.push_back(TrackPoint{player.position, player.rotation.y});
+    ReplayCursor cursor(&best);
+    while (!cursor.finished()) {
+        ReplayEvent happened;
+        while (cursor.nextEvent(happened))
+            if (happened == ReplayEventNewLife)
+                play->startLife(StateGetReady, play->respawnPosition, play->respawnLevel);
+        ReplayPlacement placed;
+        if (cursor.placement(placed)) {
+            player.placeAt(placed.position);
+            player.velocity = placed.velocity;
+            player.onGround = placed.onGround;
+        }
+        const ReplayStepInputs in = cursor.inputs();
+        fillReplayKeys(in.held, keys);
+        fillReplayKeys(in.pressed, pressed);
+        FrameContext ctx;
+        ctx.dt = SimulationStep;
+        ctx.play = play.get();
+        ctx.state = play->state;
+        ctx.keys = keys;
+        ctx.pressed = pressed;
+        ctx.steeringCamera = in.steers ? &in.camera : nullptr;
+        root.update(&ctx);
+        if (player.position.y < FallLimit && play->state != StateDead)
+            play->state = StateDead;
+        track.push_back(TrackPoint{player.position, player.rotation.y});
+        cursor.advance();
+    }
+    play->soundEvents = SoundEvents{};
 }
 
 void Ghost::end()
@@ -69,32 +118,20 @@ void Ghost::end()
     running = false;
 }
 
-// The same step the game takes (Game::stepScene), on the ghost's own play state.
 void Ghost::step()
 {
-    if (!running || cursor.finished())
+    if (!running)
         return;
-    ReplayEvent happened;
-    while (cursor.nextEvent(happened)) {
-        if (happened == ReplayEventNewLife)
-            play->startLife(StateGetReady, play->respawnPosition, play->respawnLevel);
-    }
-    const ReplayStepInputs in = cursor.inputs();
-    fillReplayKeys(in.held, keys);
-    fillReplayKeys(in.pressed, pressed);
-    FrameContext ctx;
-    ctx.dt = SimulationStep;
-    ctx.play = play.get();
-    ctx.state = play->state;
-    ctx.keys = keys;
-    ctx.pressed = pressed;
-    ctx.steeringCamera = in.steers ? &in.camera : nullptr;
-    play->message = nullptr;
-    root.update(&ctx);
-    play->soundEvents = SoundEvents{};
-    if (play->player->position.y < FallLimit && play->state != StateDead)
-        play->state = StateDead;
-    cursor.advance();
+    ++at;
+    showStep();
+}
+
+// The ghost's player, drawn, stands where the track has it at this step.
+void Ghost::showStep()
+{
+    const TrackPoint& point = track[static_cast<size_t>(std::min<int64_t>(at, static_cast<int64_t>(track.size()) - 1))];
+    play->player->position = point.position;
+    play->player->rotation.y = point.heading;
 }
 
 Vector3 Ghost::position() const

@@ -170,10 +170,8 @@ void Replays::startGhost(Game& game)
     ClimbRecording best;
     if (!folder.best(track.tower, best))
         return;
-    shade.begin(best, WorldFile, game.resources.get());
-    // Turned on during a climb: the ghost catches up with the climb's step at once.
-    for (int64_t i = 0; i < track.steps(); ++i)
-        shade.step();
+    // Turned on during a climb, the ghost starts at the climb's step.
+    shade.begin(best, WorldFile, game.resources.get(), track.steps());
 }
 
 void Replays::ghostChanged(Game& game)
