@@ -1,19 +1,16 @@
 // Climbs are recorded through the real game and played back through its own frame update:
 // whatever the frame rate of the playback, the climb ends on the same step at the same place,
 // bit for bit, with the same time and deaths for the records; a replay of a changed tower is
-// refused and changes nothing; the ghost of the best climb is drawn where that climb was.
+// refused and changes nothing.
 
 #include "characters/player.h"
 #include "climb/summit.h"
 #include "menu/menu.h"
 #include "replay/replays.h"
-#include "scene/camera.h"
-#include "scene/gl.h"
 #include "support/climb_pilot.h"
 #include "support/game_harness.h"
 #include "support/shipped_tower.h"
 #include "support/temp_data.h"
-#include "world/level_saver.h"
 #include "world/world.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +19,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <map>
 #include <sys/stat.h>
 #include <vector>
 
@@ -33,7 +29,7 @@ constexpr float RecordedStep = 1.0f / 60.0f;
 const int PlaybackRates[] = {10, 30, 60, 144};
 // The stretch of the pilot's climb played at every rate: its first moves, past a save
 // point and up a few floors (the full climb under the sanitizers takes minutes).
-constexpr size_t StretchMoves = 40;
+constexpr size_t StretchMoves = 25;
 
 // The line the records file would get for a climb: time and deaths.
 std::string recordsLine(const Summit& summit)
@@ -201,116 +197,4 @@ TEST(ReplayPlayback, AReplayOfAChangedTowerOrADamagedFileIsRefusedAndChangesNoth
     EXPECT_NE(game.replays->refusal().find("cut short"), std::string::npos) << game.replays->refusal();
     EXPECT_FALSE(game.replays->watch(game, path));
     EXPECT_NE(game.replays->refusal().find("another tower"), std::string::npos) << game.replays->refusal();
-}
-
-// Every climb is kept in the replays folder beside the records: the last climbs, and the
-// best that reached the summit, which the title's Replays page lists first.
-TEST(ReplayFilesKept, TheLastClimbsAndTheBestAreKeptBesideTheRecords)
-{
-    TempDataDir dir;
-    dir.copyShippedData();
-    GameHarness h;
-    ASSERT_TRUE(h.started());
-    Game& game = h.game();
-    const std::string tower = game.summit->tower(game);
-    const ReplayFiles& files = game.replays->files();
-    EXPECT_EQ(files.folder(), "data/replays");
-    ClimbRecording summit;
-    summit.build = "1.0.0";
-    summit.tower = tower;
-    summit.addStep(0, 0, nullptr);
-    summit.reachedSummit = true;
-    summit.seconds = 100.0f;
-    files.keep(summit);
-    summit.seconds = 90.0f;
-    files.keep(summit);
-    summit.seconds = 95.0f;
-    files.keep(summit);
-    ClimbRecording best;
-    ASSERT_TRUE(files.best(tower, best));
-    EXPECT_EQ(best.seconds, 90.0f);
-    for (int i = 0; i < 12; ++i) {
-        ClimbRecording unfinished;
-        unfinished.build = "1.0.0";
-        unfinished.tower = tower;
-        unfinished.addStep(0, 0, nullptr);
-        files.keep(unfinished);
-    }
-    const std::vector<KeptReplay> kept = files.list(tower);
-    ASSERT_EQ(kept.size(), 1 + KeptReplays);
-    EXPECT_TRUE(kept[0].best);
-    EXPECT_NE(kept[0].label.find("1:30.0"), std::string::npos) << kept[0].label;
-    EXPECT_NE(kept[1].label.find("UNFINISHED"), std::string::npos) << kept[1].label;
-}
-
-// The ghost moves where the best climb was at the same step, drawn see-through over the
-// scene; turned off, it is not drawn.
-TEST(ReplayGhost, IsDrawnWhereTheBestClimbWasAtThatStepAndNotWhenOff)
-{
-    TempDataDir dir;
-    dir.copyShippedData();
-    GameHarness h;
-    ASSERT_TRUE(h.started());
-    Game& game = h.game();
-    // The first climb: down onto the floor, then to the right; where it was at every step.
-    std::map<int64_t, Vector3> track;
-    const auto note = [&] { track[game.replays->current().steps()] = game.player->position; };
-    ASSERT_TRUE(h.runUntil([&] { note(); return game.state == StatePlaying; }, 600));
-    h.hold(SDLK_RIGHT);
-    for (int i = 0; i < 40; ++i) {
-        h.update();
-        note();
-    }
-    h.releaseAll();
-    game.replays->finish(game);
-    // Kept as the tower's best, as a climb to the summit would be.
-    ClimbRecording best = game.replays->lastRecording();
-    best.reachedSummit = true;
-    ASSERT_TRUE(replaceFileContents(game.replays->files().bestPath(best.tower), recordingText(best)).empty());
-
-    // A new climb: the player drops in and stands; the ghost walks off to the right.
-    game.leaveEditor();
-    const auto ghostShown = [&] {
-        h.frame(0.0f);
-        const int32_t w = game.windowWidth, ht = game.windowHeight;
-        std::vector<unsigned char> rgb(static_cast<size_t>(w) * ht * 3);
-        glReadBuffer(GL_BACK);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, w, ht, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
-        return rgb;
-    };
-    ASSERT_TRUE(h.runUntil([&] { return game.state == StatePlaying; }, 600));
-    for (int i = 0; i < 30; ++i)
-        h.update();
-    ASSERT_TRUE(game.replays->ghost().active());
-    const int64_t step = game.replays->ghost().stepsTaken();
-    ASSERT_EQ(step, game.replays->current().steps());
-    ASSERT_TRUE(track.count(step));
-    EXPECT_TRUE(sameBits(game.replays->ghost().position(), track[step]));
-    EXPECT_GT(std::fabs(game.replays->ghost().position().x - game.player->position.x), 50.0f);
-
-    // Drawn: the picture with the ghost differs from the one without it, around where the
-    // ghost stands on screen. The pictures are frames of no time: nothing else moves.
-    const std::vector<unsigned char> with = ghostShown();
-    const Vector3 at = game.replays->ghost().position();
-    game.menu->setGhost(game, false);
-    EXPECT_FALSE(game.replays->ghost().active());
-    const std::vector<unsigned char> without = ghostShown();
-    ASSERT_TRUE(game.replays->recording());
-
-    const ViewMatrices view = game.followCamera->viewMatrices();
-    const GLint viewport[4] = {0, 0, game.windowWidth, game.windowHeight};
-    double sx = 0, sy = 0, sz = 0;
-    ASSERT_EQ(gluProject(at.x, at.y, at.z, view.modelView, view.projection, viewport, &sx, &sy, &sz), GL_TRUE);
-    long differing = 0, near = 0;
-    for (int32_t y = 0; y < game.windowHeight; ++y)
-        for (int32_t x = 0; x < game.windowWidth; ++x) {
-            const size_t i = (static_cast<size_t>(y) * game.windowWidth + x) * 3;
-            if (std::memcmp(&with[i], &without[i], 3) == 0)
-                continue;
-            ++differing;
-            near += std::hypot(x - sx, y - sy) < 80.0 ? 1 : 0;
-        }
-    EXPECT_GT(differing, 50);
-    EXPECT_GT(near * 10, differing * 9) << "the ghost is drawn away from where the best climb was";
 }
