@@ -1,8 +1,7 @@
 // The whole climb of the shipped tower, recorded at 60 frames a second as the climb pilot
-// flies it, played back at 144 through the game's own frame update: it reaches the summit on
-// the same step at the same place, bit for bit, with the same time and deaths for the records,
-// and the replay is kept as the tower's best. (Every frame rate is tried on a stretch of the
-// climb in replays_test: the whole climb under the sanitizers takes most of a minute.)
+// flies it, played back at 10, 30, 60 and 144 through the game's own frame update: it
+// reaches the summit on the same step at the same place, bit for bit, with the same time and
+// deaths for the records, and the replay is kept as the tower's best.
 
 #include "characters/player.h"
 #include "climb/summit.h"
@@ -22,7 +21,7 @@ using namespace testing_support;
 
 namespace {
 constexpr float RecordedStep = 1.0f / 60.0f;
-constexpr float PlaybackStep = 1.0f / 144.0f;
+const int PlaybackRates[] = {10, 30, 60, 144};
 // A replay of the whole climb stays a small file.
 constexpr long MostReplayBytes = 512 * 1024;
 
@@ -61,13 +60,17 @@ TEST(FullClimbReplay, ReachesTheSummitOnTheSameStepAtTheSamePlace)
     std::printf("a replay of the whole climb: %lld steps, %lld bytes\n", static_cast<long long>(steps),
                 static_cast<long long>(info.st_size));
 
-    ASSERT_TRUE(game.replays->watch(game, best)) << game.replays->refusal();
     h.releaseAll();
-    for (long i = 0; i < 10000000 && !game.replays->watched().finished(); ++i)
-        h.update(PlaybackStep);
-    EXPECT_EQ(game.replays->watched().step(), steps);
-    EXPECT_EQ(game.state, StateSummit);
-    EXPECT_EQ(std::memcmp(&top, &game.player->position, sizeof top), 0);
-    EXPECT_EQ(recordsLine(*game.summit), line);
-    EXPECT_FALSE(game.summit->outcome().newBest) << "a replay offers nothing to the records";
+    for (const int rate : PlaybackRates) {
+        SCOPED_TRACE(std::to_string(rate) + " frames per second");
+        ASSERT_TRUE(game.replays->watch(game, best)) << game.replays->refusal();
+        const float step = 1.0f / static_cast<float>(rate);
+        for (long i = 0; i < 10000000 && !game.replays->watched().finished(); ++i)
+            h.update(step);
+        EXPECT_EQ(game.replays->watched().step(), steps);
+        EXPECT_EQ(game.state, StateSummit);
+        EXPECT_EQ(std::memcmp(&top, &game.player->position, sizeof top), 0);
+        EXPECT_EQ(recordsLine(*game.summit), line);
+        EXPECT_FALSE(game.summit->outcome().newBest) << "a replay offers nothing to the records";
+    }
 }
