@@ -18,6 +18,11 @@ constexpr size_t LongestField = 64;
 // Deaths and levels beyond these are no climb of this game.
 constexpr int64_t MostDeaths = 1000000;
 constexpr int64_t MostLevels = 100000;
+// Room made at the start of a recording: runs of keys and presses, runs of the chase
+// camera (about one a frame while it steers), and events and placements.
+constexpr size_t ReservedRuns = 4096;
+constexpr size_t ReservedCameraRuns = 16384;
+constexpr size_t ReservedEvents = 1024;
 
 std::string hexFloat(float value)
 {
@@ -113,6 +118,15 @@ void ClimbRecording::addStep(uint8_t heldMask, uint8_t pressedMask, const Vector
         cameras.push_back(ReplayCameraRun{0, steers, where});
     ++cameras.back().count;
     ++stepCount;
+}
+
+void ClimbRecording::reserve()
+{
+    held.reserve(ReservedRuns);
+    presses.reserve(ReservedRuns);
+    cameras.reserve(ReservedCameraRuns);
+    events.reserve(ReservedEvents);
+    placements.reserve(ReservedEvents);
 }
 
 void ClimbRecording::addPlacement(const Vector3& position, const Vector3& velocity, bool onGround)

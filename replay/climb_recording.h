@@ -102,6 +102,9 @@ public:
     void addPlacement(const Vector3& position, const Vector3& velocity, bool onGround);
 
     int64_t steps() const { return stepCount; }
+    // Room for the runs of a long climb, made once at its start, so that the steps of play
+    // allocate nothing (only a climb of many minutes in the chase camera ever needs more).
+    void reserve();
 
     std::string build;
     std::string tower;

@@ -132,6 +132,7 @@ void Replays::noteEvent(ReplayEvent event)
 void Replays::startRecording(Game& game)
 {
     track = ClimbRecording{};
+    track.reserve();
     track.build = VERTIGON_VERSION;
     track.tower = game.summit->tower(game);
     const Player& player = *game.player;
