@@ -22,6 +22,7 @@ class LookAtCamera;
 class Menu;
 class Object;
 class Player;
+class Replays;
 class ResourceCache;
 class SoundPlayer;
 class Summit;
@@ -171,6 +172,7 @@ public:
     std::unique_ptr<Summit> summit;      // the climb's clock and records, and the summit screen
     std::unique_ptr<Menu> menu;          // the title screen, the pause menu, the options and the keys
     std::unique_ptr<ChapterPractice> practice; // a timed go at one chapter of the tower
+    std::unique_ptr<Replays> replays;    // every climb recorded, kept climbs watched, the best climb's ghost
 };
 
 // The single running game; set by main right after construction.

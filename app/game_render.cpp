@@ -3,11 +3,12 @@
 #include "app/frame_timer.h"
 #include "assets/resource_cache.h"
 #include "characters/player.h"
+#include "climb/chapter_practice.h"
+#include "climb/summit.h"
 #include "editor/editor.h"
 #include "menu/help_pages.h"
 #include "menu/menu.h"
-#include "climb/chapter_practice.h"
-#include "climb/summit.h"
+#include "replay/replays.h"
 #include "scene/camera.h"
 #include "scene/gl.h"
 #include "scene/text.h"
@@ -122,6 +123,7 @@ void Game::render()
 
     RenderContext ctx = renderContext(renderOptions.cullHidden ? &volume : nullptr);
     root->render(&ctx);
+    replays->drawScene(&ctx);
 
     if (fixedFunction) {
         glDisable(GL_LIGHTING);
@@ -240,6 +242,7 @@ void Game::drawOverlay()
     }
     summit->drawOverlay(*this);
     practice->drawOverlay(*this);
+    replays->drawOverlay(*this);
     menu->drawOverlay(*this);
     setColour(StatusBlue);
     drawOutlinedText(StatusX, StatusY, "%s", statusLine().data());

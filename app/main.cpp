@@ -3,6 +3,7 @@
 #include "app/launch_options.h"
 #include "menu/menu.h"
 #include "menu/tower_switch.h"
+#include "replay/replays.h"
 
 #include <cstdio>
 #include <string>
@@ -32,9 +33,10 @@ int main(int argc, char** argv)
     // The game lives until the process ends.
     static Game game(VERTIGON_PRESET);
     theGame = &game;
-    game.menu->configure(game, !options.climb, settingsPath());
+    game.menu->configure(game, !options.climb && options.replay.empty(), settingsPath());
     if (options.edit)
         game.menu->openEditorFirst();
+    game.replays->watchAtStart(options.replay);
     const int status = game.run();
     // A tower chosen on the towers page: the launcher starts again on it, in this process.
     const TowerSwitch& change = game.menu->towerSwitch();

@@ -46,11 +46,21 @@ void ChapterCards::begin(std::vector<Chapter> chapters)
 
 int32_t ChapterCards::frame(const Game& game, float dt)
 {
+    tick(game, dt);
+    return reach(game);
+}
+
+void ChapterCards::tick(const Game& game, float dt)
+{
     const int32_t state = game.state;
     const bool inPlay = state == StatePlaying || state == StateGetReady || state == StateDying || state == StateDead;
     if (inPlay && !(state == StatePlaying && game.showHelp))
         secondsLeft = std::max(0.0f, secondsLeft - dt);
-    if (state != StatePlaying || !game.player->onGround)
+}
+
+int32_t ChapterCards::reach(const Game& game)
+{
+    if (game.state != StatePlaying || !game.player->onGround)
         return -1;
     const int32_t chapter = chapterStartingOn(list, levelIndexOf(game.player->position.y));
     if (chapter < 0 || reached[static_cast<size_t>(chapter)])

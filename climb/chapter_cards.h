@@ -23,6 +23,11 @@ public:
     // After the frame's update: the chapter whose first level the player has just stood on
     // for the first time, whose card shows from now; -1 when none.
     int32_t frame(const Game& game, float dt);
+    // The two halves of a frame: the card's time runs down by a frame of play...
+    void tick(const Game& game, float dt);
+    // ...and a chapter's first level stood on for the first time, after a fixed step, so
+    // that a climb played again reaches it on the same step.
+    int32_t reach(const Game& game);
     // A line under the rule of the card showing, in the colour given (the climb's split).
     void addLine(const std::string& text, float red, float green, float blue);
     void drawOverlay(const Game& game) const;

@@ -1,10 +1,10 @@
 #include "climb/summit.h"
 #include "sound/sound_events.h"
 
-#include "climb/chapter_list.h"
-#include "climb/chapter_practice.h"
 #include "app/game.h"
 #include "characters/player.h"
+#include "climb/chapter_list.h"
+#include "climb/chapter_practice.h"
 #include "menu/help_pages.h"
 #include "scene/gl.h"
 #include "scene/text.h"
@@ -104,6 +104,7 @@ Summit::Summit(const std::string& recordsFile) : records(recordsFile) {}
 
 void Summit::newClimb()
 {
+    ++climbSerial;
     clock.reset();
     climbing = true;
     goalLingers = false;
@@ -113,6 +114,7 @@ void Summit::newClimb()
 
 void Summit::forgetClimb()
 {
+    ++climbSerial;
     clock.reset();
     climbing = false;
     goalLingers = false;
@@ -155,7 +157,7 @@ int32_t summitFloor(const Game& game)
     return game.world ? game.world->levelCount() - 1 : 0;
 }
 
-void Summit::frame(Game& game, float dt)
+void Summit::step(Game& game)
 {
     const int32_t state = game.state;
     // Reading the help stops the clock as a pause does.
@@ -164,7 +166,7 @@ void Summit::frame(Game& game, float dt)
         climbing && state != StateEditor && state != StatePaused && state != StateSummit && !readingHelp;
     if (timed) {
         if (clock.started())
-            clock.advance(dt);
+            clock.advanceSteps(1);
         else if (state == StatePlaying) {
             clock.start(); // the first landing
             firstFloor = levelIndexOf(game.player->position.y);
@@ -186,16 +188,27 @@ void Summit::frame(Game& game, float dt)
             reachSummit(game);
     }
     if (climbing) {
-        const int32_t reached = chapterCards.frame(game, dt);
+        const int32_t reached = chapterCards.reach(game);
         if (reached >= 0 && clock.running())
             takeSplit(reached);
     }
     lastState = game.state;
 }
 
+void Summit::frame(const Game& game, float dt)
+{
+    if (climbing)
+        chapterCards.tick(game, dt);
+}
+
 ClimbRecord Summit::bestKept(const Game& game) const
 {
     return records.best(towerFingerprint(towerFiles(game)));
+}
+
+std::string Summit::tower(const Game& game) const
+{
+    return towerFingerprint(towerFiles(game));
 }
 
 std::vector<ClimbEntry> Summit::climbsKept(const Game& game) const
@@ -207,7 +220,13 @@ void Summit::reachSummit(Game& game)
 {
     clock.stop();
     const std::string tower = towerFingerprint(towerFiles(game));
-    result = records.offer(tower, clock.seconds(), clock.deaths(), "", splitTimes);
+    // A replay watched shows its summit against the records as they are, and adds nothing.
+    if (keepsRecords) {
+        result = records.offer(tower, clock.seconds(), clock.deaths(), "", splitTimes);
+    } else {
+        result = RecordOutcome{};
+        result.best = records.best(tower);
+    }
     // The climbs before this one, the latest first.
     std::vector<ClimbEntry> kept = records.climbs(tower);
     if (result.saved && !kept.empty())
@@ -284,7 +303,7 @@ void Summit::drawOverlay(const Game& game) const
         centredLine(SummitNewBestY, "NEW BEST");
     }
     glColor3f(1.0f, 1.0f, 1.0f);
-    centredLine(SummitAgainY, "PRESS SPACE TO CLIMB AGAIN");
+    centredLine(SummitAgainY, keepsRecords ? "PRESS SPACE TO CLIMB AGAIN" : "ESC: BACK TO THE TITLE");
     for (size_t i = 0; i < earlier.size(); ++i)
         drawSmallText(SummitTextX, EarlierFirstY - EarlierSpacing * static_cast<float>(i), "EARLIER: %s %s (%s)",
                       earlier[i].date.c_str(), formatClimbTime(earlier[i].seconds).c_str(),

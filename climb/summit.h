@@ -5,6 +5,7 @@
 #include "climb/climb_timer.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class Game;
@@ -26,8 +27,13 @@ public:
     // A life given up on purpose (back to the save point) counts as a death of the climb.
     void countDeath();
 
-    // After the frame's update, in every state: the clock, the deaths and the summit.
-    void frame(Game& game, float dt);
+    // After each fixed step of the scene: the clock, the deaths and the summit, counted in
+    // steps so that a climb played again at any frame rate ends with the same time.
+    void step(Game& game);
+    // After the frame's update: the chapter card's time runs down.
+    void frame(const Game& game, float dt);
+    // A replay is watched: its climb is timed but offers nothing to the records.
+    void keepRecords(bool keep) { keepsRecords = keep; }
     // A key press outside the editor; true when it was the summit's and nothing else
     // should act on it.
     bool handleKey(Game& game, int32_t key);
@@ -37,10 +43,14 @@ public:
 
     // The best climb kept for the tower as it is now (read from the records file).
     ClimbRecord bestKept(const Game& game) const;
+    // The fingerprint of the tower as its files are now.
+    std::string tower(const Game& game) const;
     // The tower's finished climbs kept, the oldest first.
     std::vector<ClimbEntry> climbsKept(const Game& game) const;
 
     bool counting() const { return climbing; }
+    // Changes with every new climb and every game that is no climb.
+    int32_t climbNumber() const { return climbSerial; }
     const ClimbTimer& timer() const { return clock; }
     const RecordOutcome& outcome() const { return result; }
     // The chapters of the climb under way, their cards, and its splits so far (NoSplit
@@ -61,6 +71,8 @@ private:
     ClimbRecords records;
     ClimbTimer clock;
     bool climbing = true;      // this game started at the start position: it is timed
+    bool keepsRecords = true;  // false while a replay is watched
+    int32_t climbSerial = 0;
     int32_t firstFloor = 0;    // the floor the climb first landed on
     int32_t lastState = -1;    // the game's state after the last frame
     // The goal stays on screen after the first landing until the player moves off the spot,

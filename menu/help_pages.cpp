@@ -27,7 +27,7 @@ const HelpLine KeyLines[] = {
     {80, "SPACE: jump"},
     {75, "R: Back to the save point (counts as a death)"},
     {70, "P: pause menu  W,A,S,D: move too"},
-    {65, "C: Switch camera mode"},
+    {65, "C: Switch camera mode  G: Ghost of the best climb on/off"},
     {60, "END: View from behind"},
     {55, "HOME: Reset camera"},
     {50, "Pad: stick or d-pad move, A jump, B camera, START menu"},

@@ -5,6 +5,7 @@
 #include "climb/climb_timer.h"
 #include "climb/summit.h"
 #include "input/gamepad.h"
+#include "replay/replays.h"
 #include "scene/gl.h"
 #include "scene/key_state.h"
 #include "scene/text.h"
@@ -207,14 +208,14 @@ std::vector<MenuItem> Menu::items() const
 {
     switch (current) {
     case MenuPageTitle:
-        return {MenuItemClimb, MenuItemPractise, MenuItemTowers, MenuItemEditor,
+        return {MenuItemClimb, MenuItemPractise, MenuItemTowers, MenuItemReplays, MenuItemEditor,
                 MenuItemOptions, MenuItemHelp, MenuItemQuit};
     case MenuPagePause:
         return {MenuItemResume, MenuItemSavePoint, MenuItemRestart, MenuItemOptions,
                 MenuItemHelp, MenuItemQuitToTitle, MenuItemQuitGame};
     case MenuPageOptions:
         return {MenuItemEffectsVolume, MenuItemMusicVolume, MenuItemMute, MenuItemFullscreen,
-                MenuItemCamera, MenuItemKeys, MenuItemBack};
+                MenuItemCamera, MenuItemGhost, MenuItemKeys, MenuItemBack};
     case MenuPageKeys: {
         std::vector<MenuItem> lines;
         for (int32_t a = 0; a < KeyActionCount; ++a)
@@ -235,6 +236,11 @@ std::vector<MenuItem> Menu::items() const
         std::vector<MenuItem> lines;
         for (size_t i = 0; i < chapterLines.size(); ++i)
             lines.push_back(static_cast<MenuItem>(MenuItemChapterFirst + static_cast<int32_t>(i)));
+        lines.push_back(MenuItemBack);
+        return lines;
+    }
+    case MenuPageReplays: {
+        std::vector<MenuItem> lines(replayFiles.size(), MenuItemWatch);
         lines.push_back(MenuItemBack);
         return lines;
     }
@@ -299,6 +305,9 @@ std::string Menu::lineText(const Game& game, int32_t index) const
     case MenuItemKeepClimbing: return "Keep climbing";
     case MenuItemOpenEditor: return "Open the editor";
     case MenuItemTower: return towerLine(towers[static_cast<size_t>(index)]);
+    case MenuItemReplays: return "Replays";
+    case MenuItemWatch: return replayLabels[static_cast<size_t>(index)];
+    case MenuItemGhost: return "Ghost: " + onOff(settings.ghost);
     default: return "";
     }
 }
@@ -399,6 +408,10 @@ void Menu::back(Game& game)
         openPage(MenuPageTitle);
         select(MenuItemPractise);
         break;
+    case MenuPageReplays:
+        openPage(MenuPageTitle);
+        select(MenuItemReplays);
+        break;
     case MenuPageOptions:
     case MenuPageHelp:
     default: {
@@ -454,6 +467,27 @@ void Menu::choose(Game& game)
     case MenuItemOptions:
         openPage(MenuPageOptions);
         break;
+    case MenuItemReplays: {
+        replayFiles.clear();
+        replayLabels.clear();
+        for (const KeptReplay& replay : game.replays->kept(game)) {
+            replayFiles.push_back(replay.path);
+            replayLabels.push_back(replay.label);
+        }
+        openPage(MenuPageReplays);
+        if (replayFiles.empty())
+            notice = "NO CLIMB KEPT YET";
+        break;
+    }
+    case MenuItemWatch: {
+        const std::string file = replayFiles[static_cast<size_t>(selected)];
+        closeToPlay(game);
+        if (!game.replays->watch(game, file)) {
+            openPage(MenuPageReplays);
+            notice = "THAT REPLAY CANNOT BE PLAYED (SEE BELOW)";
+        }
+        break;
+    }
     case MenuItemHelp:
         openPage(MenuPageHelp);
         break;
@@ -543,6 +577,9 @@ void Menu::change(Game& game, MenuItem item, int32_t delta)
     case MenuItemCamera:
         settings.cameraDistance = std::clamp(settings.cameraDistance + delta, 1, CameraDistanceSteps);
         break;
+    case MenuItemGhost:
+        setGhost(game, !settings.ghost);
+        return;
     default:
         return;
     }
@@ -575,6 +612,13 @@ void Menu::keep(Game& game)
         std::fprintf(stderr, "Cannot keep the options: %s\n", lastWriteProblem.c_str());
         notice = "THE OPTIONS CANNOT BE KEPT (SEE THE TERMINAL)";
     }
+}
+
+void Menu::setGhost(Game& game, bool on)
+{
+    settings.ghost = on;
+    game.replays->ghostChanged(game);
+    keep(game);
 }
 
 float Menu::lineY(int32_t index) const
@@ -690,6 +734,9 @@ void Menu::drawOverlay(const Game& game) const
         break;
     case MenuPageChapters:
         centredLine(PageHeadingY, "PRACTISE A CHAPTER");
+        break;
+    case MenuPageReplays:
+        centredLine(PageHeadingY, "REPLAYS");
         break;
     case MenuPageHelp:
         for (size_t i = 0; i < std::size(HelpLines); ++i)

@@ -25,6 +25,7 @@ enum MenuPage : int32_t {
     MenuPageLeaveClimb, // Ctrl-E during a timed climb: "the climb will end"
     MenuPageTowers,     // the towers to play or edit
     MenuPageChapters,   // the tower's chapters, to practise one
+    MenuPageReplays,    // the best climb and the last climbs kept, to watch
 };
 
 // What a line of a page does when chosen.
@@ -51,6 +52,9 @@ enum MenuItem : int32_t {
     MenuItemKeepClimbing,
     MenuItemOpenEditor,
     MenuItemTower,     // a line of the towers page: which one, by its place
+    MenuItemReplays,
+    MenuItemWatch,     // one line per kept replay
+    MenuItemGhost,
     MenuItemBindFirst, // one per key action from here on
     // One per chapter of the tower from here on, past every key action.
     MenuItemChapterFirst = MenuItemBindFirst + 1000,
@@ -95,6 +99,8 @@ public:
     void openPause(Game& game);
     // Chooses the selected line, as Enter does.
     void choose(Game& game);
+    // The ghost option, from the options page or the G key: kept like any option.
+    void setGhost(Game& game, bool on);
     // M, Shift-M, '-' or '=' changed the sound: kept like a change made on the options page.
     void soundChanged(Game& game) { keep(game); }
 
@@ -149,6 +155,8 @@ private:
     std::string bestLine;               // the title screen's best time of the tower
     std::string lastLine;               // and its last climb kept
     std::vector<std::string> chapterLines; // the chapters page: a chapter and its best a line
+    std::vector<std::string> replayFiles; // the replays page's files, by line
+    std::vector<std::string> replayLabels;
     bool padHeld[4] = {};               // up, down, left, right of the pad last frame
     int32_t hoveredLine = -1;           // the line under the pointer at its last motion
 };

@@ -88,8 +88,10 @@ TEST_F(Climb, TheClockRunsFromTheFirstLandingAndLeavesOutPausesAndTheHelp)
     ASSERT_TRUE(updateUntil(StatePlaying));
     harness->update(Step);
     EXPECT_TRUE(clock().running());
+    // The clock counts the steps after the landing step: those left in the landing's frame
+    // and this frame's.
     const float landed = clock().seconds();
-    EXPECT_LE(landed, Step);
+    EXPECT_LE(landed, Step + Step);
 
     updates(Second);
     EXPECT_NEAR(clock().seconds() - landed, 1.0f, 0.01f);
