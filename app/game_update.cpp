@@ -3,6 +3,7 @@
 #include "app/floor_clearance.h"
 #include "characters/player.h"
 #include "characters/simulation_step.h"
+#include "climb/chapter_practice.h"
 #include "climb/summit.h"
 #include "menu/menu.h"
 #include "replay/replays.h"
@@ -92,6 +93,7 @@ void Game::stepScene(const uint8_t* keys)
         soundEvents.raise(SoundDeath);
     }
     summit->step(*this);
+    practice->step(*this);
     replays->afterStep(*this);
 }
 

@@ -149,28 +149,36 @@ void ChapterPractice::frame(Game& game, float dt)
         return;
     }
     const bool readingHelp = state == StatePlaying && game.showHelp;
-    if (state != StatePaused && state != StateSummit && !readingHelp) {
-        if (clock.started())
-            clock.advance(dt);
-        else if (state == StatePlaying)
-            clock.start(); // the landing
-        if (state == StateDead && lastState != StateDead)
-            clock.countDeath();
+    if (state != StatePaused && state != StateSummit && !readingHelp)
         endCardLeft = std::max(0.0f, endCardLeft - dt);
-        const Player& player = *game.player;
-        if (clock.running() && state == StatePlaying && player.onGround &&
-            levelIndexOf(player.position.y) == goal) {
-            clock.stop();
-            result = records.offerChapter(gameTowerFingerprint(game), current, clock.seconds());
-            endCardLeft = EndCardSeconds;
-            endCardLine = "CHAPTER DONE " + formatClimbTime(clock.seconds());
-            if (result.best.present)
-                endCardLine += " - BEST " + formatClimbTime(result.best.seconds);
-            game.soundEvents.raise(SoundSummit);
-        }
-    }
     chapterCards.frame(game, dt);
+}
+
+void ChapterPractice::step(Game& game)
+{
+    if (!practising)
+        return;
+    const int32_t state = game.state;
+    // Reading the help stops the clock as a pause does.
+    if (state == StatePlaying && game.showHelp)
+        return;
+    if (clock.started())
+        clock.advanceSteps(1);
+    else if (state == StatePlaying)
+        clock.start(); // the landing
+    if (state == StateDead && lastState != StateDead)
+        clock.countDeath();
     lastState = state;
+    const Player& player = *game.player;
+    if (clock.running() && state == StatePlaying && player.onGround && levelIndexOf(player.position.y) == goal) {
+        clock.stop();
+        result = records.offerChapter(gameTowerFingerprint(game), current, clock.seconds());
+        endCardLeft = EndCardSeconds;
+        endCardLine = "CHAPTER DONE " + formatClimbTime(clock.seconds());
+        if (result.best.present)
+            endCardLine += " - BEST " + formatClimbTime(result.best.seconds);
+        game.soundEvents.raise(SoundSummit);
+    }
 }
 
 void ChapterPractice::drawOverlay(const Game& game) const

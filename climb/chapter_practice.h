@@ -39,9 +39,11 @@ public:
     // The game under way is no practice any more (a launch upward skips the way).
     void forget();
 
-    // After the frame's update, in every state: the clock, the cards and the end. A new
+    // After the frame's update, in every state: the cards and the end card's time. A new
     // climb, the title screen or the editor ends the practice.
     void frame(Game& game, float dt);
+    // After each fixed step of the scene: the chapter's clock, counted in steps as the climb's is.
+    void step(Game& game);
     // The clock, the chapter's card and the end card.
     void drawOverlay(const Game& game) const;
 
