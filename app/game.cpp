@@ -4,10 +4,12 @@
 #include "app/stop_signals.h"
 #include "assets/resource_cache.h"
 #include "characters/player.h"
+#include "climb/chapter_practice.h"
+#include "climb/summit.h"
 #include "editor/editor.h"
 #include "input/gamepad.h"
 #include "menu/menu.h"
-#include "climb/summit.h"
+#include "replay/replays.h"
 #include "scene/camera.h"
 #include "scene/gl.h"
 #include "scene/gl_drawing.h"
@@ -67,6 +69,8 @@ Game::Game(Preset preset)
     gamepad = std::make_unique<Gamepad>();
     summit = std::make_unique<Summit>(recordsFileBeside(WorldFile));
     menu = std::make_unique<Menu>();
+    practice = std::make_unique<ChapterPractice>(recordsFileBeside(WorldFile));
+    replays = std::make_unique<Replays>(recordsFileBeside(WorldFile));
 }
 
 Game::~Game()
@@ -128,6 +132,7 @@ bool Game::init()
     sound->start(ResourceFolder);
     gamepad->open();
     menu->started(*this);
+    replays->started(*this);
     return true;
 }
 
@@ -138,6 +143,7 @@ int Game::run()
         return 1;
     }
     const int status = loop();
+    replays->finish(*this);
     sound->stop();
     gamepad->close();
     SDL_Quit();
@@ -211,14 +217,17 @@ void Game::updateFrame(float step, const FrameInput& input)
         if (state != StatePaused && state != StateTitle) {
             // The pad's held directions and buttons count as held keys, as do the keys bound.
             const uint8_t* keys = menu->steeringKeys(gamepad->mergedKeys(input.keys));
-            updateScene(dt, keys);
-            updateFollowCamera(dt, keys);
+            updateScene(replays->sceneTime(dt), keys);
+            if (replays->followCamera())
+                updateFollowCamera(dt, keys);
         } else {
             // A key pressed while paused does nothing after the pause.
             presses.clear();
         }
     }
     summit->frame(*this, dt);
+    practice->frame(*this, dt);
+    replays->frame(*this, dt, input.keys);
     // Held sounds last only while the world moves.
     sound->playEvents(soundEvents, state != StatePaused && state != StateEditor && state != StateTitle, dt);
 }

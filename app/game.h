@@ -14,6 +14,7 @@
 #include <string_view>
 
 class Camera;
+class ChapterPractice;
 class Editor;
 class FrameTimer;
 class Gamepad;
@@ -21,6 +22,7 @@ class LookAtCamera;
 class Menu;
 class Object;
 class Player;
+class Replays;
 class ResourceCache;
 class SoundPlayer;
 class Summit;
@@ -153,6 +155,7 @@ public:
     bool hideInactiveLevels = true;      // the editor draws the edited level alone
     bool editItems = false;              // the editor paints items instead of tiles
     bool showHelp = false;
+    int32_t helpPage = 0;                // F1's page: the keys, or the tiles and the pad
     RenderOptions renderOptions;         // savings in drawing that leave the picture as it was
     const char*& message = play.message; // shown this frame only, not owned
 
@@ -168,6 +171,8 @@ public:
     char statusText[StatusTextSize] = {}; // the status line last formatted
     std::unique_ptr<Summit> summit;      // the climb's clock and records, and the summit screen
     std::unique_ptr<Menu> menu;          // the title screen, the pause menu, the options and the keys
+    std::unique_ptr<ChapterPractice> practice; // a timed go at one chapter of the tower
+    std::unique_ptr<Replays> replays;    // every climb recorded, kept climbs watched, the best climb's ghost
 };
 
 // The single running game; set by main right after construction.

@@ -1,10 +1,13 @@
 #include "app/game.h"
 
 #include "characters/player.h"
+#include "climb/chapter_practice.h"
+#include "climb/summit.h"
 #include "editor/editor.h"
 #include "input/gamepad.h"
+#include "menu/help_pages.h"
 #include "menu/menu.h"
-#include "climb/summit.h"
+#include "replay/replays.h"
 #include "scene/camera.h"
 #include "scene/key_state.h"
 #include "sound/sound_player.h"
@@ -26,6 +29,8 @@ constexpr float EditorCameraDrop = 10.0f;
 void Game::handleKey(int32_t key, int32_t modifiers)
 {
     const bool ctrl = ctrlHeld(modifiers);
+    if (replays->handleKey(*this, key))
+        return;
     // M, Shift-M, '-' and '=' work everywhere; in the editor they say so on its notice line.
     if (sound->handleKey(key, modifiers)) {
         menu->soundChanged(*this);
@@ -62,8 +67,13 @@ void Game::handleKey(int32_t key, int32_t modifiers)
         player->onGround = false;
         player->velocity = LaunchVelocity;
         summit->forgetClimb();
-    } else if (key == SDLK_F1)
+        practice->forget();
+    } else if (key == SDLK_F1) {
         showHelp = !showHelp;
+        helpPage = HelpPageKeys; // the help opens on its first page
+        replays->noteEvent(showHelp ? ReplayEventHelpShown : ReplayEventHelpHidden);
+    } else if (showHelp && state == StatePlaying)
+        turnHelpPage(*this, key);
 }
 
 void Game::placePlayer(const Vector3& where)
@@ -82,12 +92,14 @@ void Game::startLife(int32_t newState, const Vector3& where, int32_t fromLevel)
 // were at the start.
 void Game::restart()
 {
+    replays->noteEvent(ReplayEventNewLife);
     soundEvents.raise(SoundRestart);
     startLife(StateGetReady, respawnPosition, respawnLevel);
 }
 
 void Game::backToSavePoint()
 {
+    replays->noteEvent(ReplayEventGiveUp);
     summit->countDeath();
     restart();
 }

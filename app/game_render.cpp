@@ -3,9 +3,12 @@
 #include "app/frame_timer.h"
 #include "assets/resource_cache.h"
 #include "characters/player.h"
-#include "editor/editor.h"
-#include "menu/menu.h"
+#include "climb/chapter_practice.h"
 #include "climb/summit.h"
+#include "editor/editor.h"
+#include "menu/help_pages.h"
+#include "menu/menu.h"
+#include "replay/replays.h"
 #include "scene/camera.h"
 #include "scene/gl.h"
 #include "scene/text.h"
@@ -59,28 +62,6 @@ constexpr float PlayerLightHeight = 200.0f;
 
 // Overlay space spans -100 .. 100 on both axes.
 constexpr float OverlayScale = 0.01f;
-
-struct OverlayLine {
-    float y;
-    const char* text;
-};
-constexpr float HelpX = -80.0f;
-const OverlayLine HelpLines[] = {
-    {95, "HELP"},
-    {90, "Keys:"},
-    {85, "Arrow keys: move"},
-    {80, "SPACE: jump"},
-    {75, "R: Back to the save point (counts as a death)"},
-    {70, "P: pause menu  W,A,S,D: move too"},
-    {65, "C: Switch camera mode"},
-    {60, "END: View from behind"},
-    {55, "HOME: Reset camera"},
-    {50, "Pad: stick or d-pad move, A jump, B camera, START menu"},
-    {45, "CTRL-E: Editor (be careful!!)"},
-    {40, "M: Sound  SHIFT-M: Music  -/=: Volume"},
-    {35, "ESC: Menu (options, keys, what each tile does, quit)"},
-    {30, "F1: This help (the clock stops while it shows)"},
-};
 
 struct Colour {
     float r, g, b;
@@ -142,6 +123,7 @@ void Game::render()
 
     RenderContext ctx = renderContext(renderOptions.cullHidden ? &volume : nullptr);
     root->render(&ctx);
+    replays->drawScene(&ctx);
 
     if (fixedFunction) {
         glDisable(GL_LIGHTING);
@@ -242,9 +224,7 @@ void Game::drawOverlay()
     else
         editor->drawNoticeInPlay();
     if (state == StatePlaying && showHelp) {
-        setColour(TextWhite);
-        for (const OverlayLine& line : HelpLines)
-            drawOutlinedText(HelpX, line.y, "%s", line.text);
+        drawPlayHelp(*this);
     }
     if (state == StateDying || state == StateDead)
         drawStateText(TextRed, DeadText);
@@ -261,6 +241,8 @@ void Game::drawOverlay()
         drawOutlinedText(StatusX, SoundNoticeY, "%s", sound->notice().c_str());
     }
     summit->drawOverlay(*this);
+    practice->drawOverlay(*this);
+    replays->drawOverlay(*this);
     menu->drawOverlay(*this);
     setColour(StatusBlue);
     drawOutlinedText(StatusX, StatusY, "%s", statusLine().data());
@@ -286,6 +268,8 @@ RenderContext Game::renderContext(const ViewVolume* volume) const
     ctx.options = &renderOptions;
     ctx.editing = state == StateEditor;
     ctx.editedLevel = editedLevel;
+    if (editor)
+        ctx.cursor = editor->cursorCell;
     ctx.hideInactiveLevels = hideInactiveLevels;
     return ctx;
 }

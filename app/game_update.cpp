@@ -3,7 +3,9 @@
 #include "app/floor_clearance.h"
 #include "characters/player.h"
 #include "characters/simulation_step.h"
+#include "climb/summit.h"
 #include "menu/menu.h"
+#include "replay/replays.h"
 #include "scene/camera.h"
 #include "scene/key_state.h"
 #include "scene/object.h"
@@ -64,6 +66,9 @@ void Game::updateScene(float dt, const uint8_t* keys)
 // landing that starts play, an enemy's catch) is what the next step sees.
 void Game::stepScene(const uint8_t* keys)
 {
+    if (replays->holdsStill())
+        return;
+    replays->beforeStep(*this);
     // The message shows what the player stands on after the frame's last step.
     message = nullptr;
     FrameContext ctx;
@@ -74,6 +79,7 @@ void Game::stepScene(const uint8_t* keys)
     // In the chase mode the arrow keys steer relative to the follow camera.
     ctx.steeringCamera = cameraMode == ChaseMode && followCamera ? &followCamera->position : nullptr;
     ctx.pressed = presses.pressedKeys();
+    replays->stepInputs(ctx);
     root->update(&ctx);
     presses.stepTaken();
     // What the status line keeps while the player falls to death: the floor last stood on,
@@ -85,6 +91,8 @@ void Game::stepScene(const uint8_t* keys)
         state = StateDead;
         soundEvents.raise(SoundDeath);
     }
+    summit->step(*this);
+    replays->afterStep(*this);
 }
 
 void Game::updateFollowCamera(float dt, const uint8_t* keys)

@@ -9,6 +9,16 @@ LaunchOptions parseLaunchOptions(int argc, const char* const* argv)
         const char* arg = argv[i];
         if (std::strcmp(arg, "--climb") == 0)
             options.climb = true;
+        else if (std::strcmp(arg, "--edit") == 0)
+            options.edit = true;
+        else if (std::strcmp(arg, "--replay") == 0) {
+            if (i + 1 >= argc || argv[i + 1][0] == '\0') {
+                options.error = "option '--replay' needs a file";
+                break;
+            }
+            options.replay = argv[++i];
+        } else if (std::strncmp(arg, "--replay=", std::strlen("--replay=")) == 0 && arg[std::strlen("--replay=")] != '\0')
+            options.replay = arg + std::strlen("--replay=");
         else if (std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0)
             options.help = true;
         else {
@@ -21,10 +31,13 @@ LaunchOptions parseLaunchOptions(int argc, const char* const* argv)
 
 std::string launchUsage(const std::string& program)
 {
-    return "Usage: " + program + " [--climb]\n"
+    return "Usage: " + program + " [--climb | --edit | --replay FILE]\n"
            "Climb the tower of levels in data/ of the working folder. The game opens on its\n"
            "title screen; its options are kept in ${XDG_CONFIG_HOME:-~/.config}/vertigon/settings.ini.\n"
            "\n"
            "  --climb     start the climb at once, without the title screen\n"
+           "  --edit      open the level editor at once\n"
+           "  --replay FILE\n"
+           "              watch a kept climb (data/replays/*.replay), then the title screen\n"
            "  -h, --help  show this help and exit\n";
 }

@@ -5,7 +5,9 @@
 // What the command line of a game program asks for.
 struct LaunchOptions {
     bool climb = false; // --climb: straight into the climb, without the title screen
+    bool edit = false;  // --edit: straight into the level editor
     bool help = false;  // -h, --help: the usage, and nothing else
+    std::string replay; // --replay FILE: watch this kept climb, then the title screen
     std::string error;  // why the command line was refused; empty when it was not
 };
 

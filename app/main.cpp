@@ -2,6 +2,8 @@
 #include "app/heap_setting.h"
 #include "app/launch_options.h"
 #include "menu/menu.h"
+#include "menu/tower_switch.h"
+#include "replay/replays.h"
 
 #include <cstdio>
 #include <string>
@@ -31,6 +33,18 @@ int main(int argc, char** argv)
     // The game lives until the process ends.
     static Game game(VERTIGON_PRESET);
     theGame = &game;
-    game.menu->configure(game, !options.climb, settingsPath());
-    return game.run();
+    game.menu->configure(game, !options.climb && options.replay.empty(), settingsPath());
+    if (options.edit)
+        game.menu->openEditorFirst();
+    game.replays->watchAtStart(options.replay);
+    const int status = game.run();
+    // A tower chosen on the towers page: the launcher starts again on it, in this process.
+    const TowerSwitch& change = game.menu->towerSwitch();
+    if (status != 0 || !change.pending)
+        return status;
+    const std::string launcher = launcherFromEnvironment();
+    std::fflush(nullptr);
+    std::fprintf(stderr, "%s: %s\n", program.c_str(),
+                 runLauncher(launcher, launcherArguments(launcher, VERTIGON_PRESET, change)).c_str());
+    return 1;
 }

@@ -96,13 +96,15 @@ Mesh::Mesh(const std::string& fileName, TextureLookup* textures)
         texture = textures->getTexture(textureName->second);
 }
 
-void Mesh::copyShape(const Mesh& from)
+void Mesh::shareShape(std::shared_ptr<const Mesh> from)
 {
-    triangleCount = from.triangleCount;
-    vertices = from.vertices;
-    texture = from.texture;
-    bounds = from.bounds;
-    attributes = from.attributes;
+    // A mesh that shares its shape has no triangles of its own to keep.
+    triangleCount = 0;
+    vertices = std::vector<float>();
+    texture = from->texture;
+    bounds = from->bounds;
+    attributes = from->attributes;
+    sharedShape = std::move(from);
 }
 
 Mesh::~Mesh()

@@ -4,6 +4,7 @@
 #include "scene/object.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,12 +35,17 @@ public:
     void render(RenderContext* ctx) override;
     // The triangles with their texture, then the children (OpenGL: the game's library).
     void draw(RenderContext* ctx);
-    // The triangles, texture, bounds and attributes of a mesh read before, without reading
-    // its file again.
-    void copyShape(const Mesh& from);
+    // Draws the triangles of a mesh read before, which it shares and never copies (every
+    // enemy draws the one enemy mesh), with that mesh's texture, bounds and attributes.
+    void shareShape(std::shared_ptr<const Mesh> from);
+    // The mesh whose triangles this one draws: the one it shares, or itself.
+    const Mesh& shape() const { return sharedShape ? *sharedShape : *this; }
 
     int32_t triangleCount = 0;
-    std::vector<float> vertices; // FloatsPerTriangle * triangleCount values
+    std::vector<float> vertices; // FloatsPerTriangle * triangleCount values; none when the shape is shared
     int32_t texture = 0;         // texture 0 when the attributes name none
     Box bounds;                  // of the vertex positions, in the mesh's own space; empty without triangles
+
+private:
+    std::shared_ptr<const Mesh> sharedShape; // null: the mesh draws its own triangles
 };

@@ -24,7 +24,7 @@ Enemy::Enemy(const std::string& meshFile, TextureLookup* textures) : Guy(meshFil
     solidWhileDying = 1;
 }
 
-Enemy::Enemy(const Mesh& shape) : Guy(shape)
+Enemy::Enemy(std::shared_ptr<const Mesh> shape) : Guy(std::move(shape))
 {
     speed = EnemySpeed;
     solidWhileDying = 1;

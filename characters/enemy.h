@@ -25,8 +25,9 @@ class Enemy : public Guy {
 public:
     // The tower check's enemies, never drawn, are built from no mesh file at all.
     explicit Enemy(const std::string& meshFile = EnemyMeshFile, TextureLookup* textures = nullptr);
-    // An enemy of the shape of the enemy mesh read once by the play state.
-    explicit Enemy(const Mesh& shape);
+    // An enemy of the shape of the enemy mesh read once by the play state, which every
+    // enemy shares.
+    explicit Enemy(std::shared_ptr<const Mesh> shape);
     void update(const FrameContext* ctx) override;
 
     bool chasing = false; // on the player's level during play in the last step (for the chase sound)

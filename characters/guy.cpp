@@ -27,9 +27,9 @@ Map* levelAt(const World* world, int32_t k)
 
 Guy::Guy(const std::string& meshFile, TextureLookup* textures) : Mesh(meshFile, textures) {}
 
-Guy::Guy(const Mesh& shape) : Mesh(std::string())
+Guy::Guy(std::shared_ptr<const Mesh> shape) : Mesh(std::string())
 {
-    copyShape(shape);
+    shareShape(std::move(shape));
 }
 
 Guy::~Guy() = default;
@@ -86,6 +86,7 @@ void Guy::steer(int32_t tile, float dt)
     float targetZ = steerSpeed * moveZ;
     switch (tile) {
     case TileIce:
+        steerTarget = Vector3{velocity.x, 0.0f, velocity.z};
         return;
     case TileUp:
         targetX = 0.0f;
@@ -106,6 +107,7 @@ void Guy::steer(int32_t tile, float dt)
     default:
         break;
     }
+    steerTarget = Vector3{targetX, 0.0f, targetZ};
     velocity.x = approach(velocity.x, targetX, SteerRate, dt);
     velocity.z = approach(velocity.z, targetZ, SteerRate, dt);
 }

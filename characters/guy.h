@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class Map;
@@ -44,8 +45,9 @@ Map* levelAt(const World* world, int32_t k);
 class Guy : public Mesh {
 public:
     explicit Guy(const std::string& meshFile, TextureLookup* textures = nullptr);
-    // A body of the shape of a mesh read before: its file is not read again.
-    explicit Guy(const Mesh& shape);
+    // A body of the shape of a mesh read before, shared: its file is not read again and
+    // its triangles are not copied.
+    explicit Guy(std::shared_ptr<const Mesh> shape);
     ~Guy() override;
 
     // One physics step: probe, steer, vertical speed, jump, move, floor contact, heading.
@@ -62,6 +64,9 @@ public:
     bool jumpRequested = false;   // steering inputs, written every step and cleared by it
     float moveX = 0.0f;           // within [-1, 1]
     float moveZ = 0.0f;
+    // The horizontal velocity the last step steered toward (y unused); on ice, the velocity
+    // kept. The tower check reads it to tell a character that has stopped for good.
+    Vector3 steerTarget;
     // The heading is only how the character looks: characters that are never drawn (the
     // tower check's) skip turning it, which nothing else reads.
     bool turnsToHeading = true;

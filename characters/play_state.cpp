@@ -80,9 +80,9 @@ void PlayState::spawnEnemies(Map& level)
     }
 }
 
-const Mesh& PlayState::enemyShape()
+const std::shared_ptr<const Mesh>& PlayState::enemyShape()
 {
     if (!enemyMesh)
-        enemyMesh = std::make_unique<Mesh>(EnemyMeshFile, textures);
-    return *enemyMesh;
+        enemyMesh = std::make_shared<Mesh>(EnemyMeshFile, textures);
+    return enemyMesh;
 }

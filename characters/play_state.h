@@ -70,8 +70,8 @@ public:
 private:
     void takeItem(Map& level, int32_t column, int32_t row);
     void spawnEnemies(Map& level);
-    const Mesh& enemyShape();
+    const std::shared_ptr<const Mesh>& enemyShape();
 
     const World* borrowedTower = nullptr;
-    std::unique_ptr<Mesh> enemyMesh; // read once, copied into every enemy
+    std::shared_ptr<const Mesh> enemyMesh; // read once and shared by every enemy, which may outlive the play state
 };

@@ -37,6 +37,18 @@ struct NeighbourStep {
 };
 constexpr NeighbourStep NeighbourSteps[] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
 
+// The step left the character where it was, on a floor it also stood on before, steering
+// to a stop or at the velocity it has: every later step leaves it there too against a
+// player standing still. The same place steers it the same way, its velocity only shrinks
+// toward the stop (or stays), and a move no bigger than one that rounded away rounds away.
+bool stoppedForGood(const Guy& guy, const Vector3& before, bool groundedBefore)
+{
+    auto axisStopped = [](float target, float velocity) { return target == 0.0f || target == velocity; };
+    return groundedBefore && guy.onGround && guy.velocity.y == 0.0f && guy.position.x == before.x &&
+           guy.position.y == before.y && guy.position.z == before.z &&
+           axisStopped(guy.steerTarget.x, guy.velocity.x) && axisStopped(guy.steerTarget.z, guy.velocity.z);
+}
+
 int32_t stepsFor(float seconds)
 {
     return static_cast<int32_t>(seconds / SimulationStep + 0.5f);
@@ -313,11 +325,16 @@ float MovePlayback::catchTime(const Vector3& enemyAt, const Vector3& playerAt, f
     float caughtAfter = -1.0f;
     const int32_t steps = stepsFor(seconds);
     for (int32_t i = 0; i < steps; ++i) {
+        const Vector3 before = enemy.position;
+        const bool groundedBefore = enemy.onGround;
         stage.stepEnemy();
         if (stage.caught()) {
             caughtAfter = static_cast<float>(i + 1) * SimulationStep;
             break;
         }
+        // Held at an edge or beside the player's row, it never gets closer.
+        if (stoppedForGood(enemy, before, groundedBefore))
+            break;
     }
     stage.setCatching(true);
     return caughtAfter;

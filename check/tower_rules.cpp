@@ -43,13 +43,6 @@ std::string placeText(const Place& p)
     return cellText(p.column, p.row);
 }
 
-std::string secondsText(float seconds)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f s", static_cast<double>(seconds));
-    return text;
-}
-
 // Whatever went wrong reading the tower's files, in the loaders' own words.
 void reportLoadProblems(const World& world, TowerCheck& check)
 {
@@ -217,7 +210,7 @@ void checkEnemy(MovePlayback& playback, const std::vector<ClimbNode>& nodes, con
     // Farther from a landing than an enemy ridden at a conveyor's speed gets in that time, it
     // cannot catch the player there.
     const float reachable = span * ConveyorSpeed + CatchDistance;
-    std::string timesText;
+    std::vector<GuardTime> laterTimes; // said for information: at or after the look time
     for (size_t i = 0; i < nodes.size(); ++i) {
         const ClimbNode& node = nodes[i];
         const Arrival& arrival = arrivals[i];
@@ -232,8 +225,9 @@ void checkEnemy(MovePlayback& playback, const std::vector<ClimbNode>& nodes, con
         // Caught in the air over the landing means caught as it comes down.
         const float seconds = std::max(0.0f, caughtAfter - arrival.headStart);
         const std::string at = placeText(node.place);
-        check.guardTimes.push_back(
-            GuardTime{k, column, row, node.place.column, node.place.row, !arrival.landing, seconds});
+        const GuardTime time{k, column, row, node.place.column, node.place.row, !arrival.landing, seconds,
+                             route.count(node.place) != 0};
+        check.guardTimes.push_back(time);
         if (seconds < lookSeconds) {
             check.add(CheckEnemy, true, k, column, row,
                       "enemy catches the player " + secondsText(seconds) + " after it " +
@@ -242,8 +236,7 @@ void checkEnemy(MovePlayback& playback, const std::vector<ClimbNode>& nodes, con
                                            : "restarts at " + at + ", under the " + secondsText(lookSeconds) +
                                                  " every restart point gives to look round"));
         } else {
-            timesText += (timesText.empty() ? "; it catches a player standing still " : ", ") +
-                         secondsText(seconds) + " after it " + (arrival.landing ? "lands at " : "restarts at ") + at;
+            laterTimes.push_back(time);
         }
     }
 
@@ -271,9 +264,13 @@ void checkEnemy(MovePlayback& playback, const std::vector<ClimbNode>& nodes, con
         text += "; there is no route to guard";
     else if (onRoute.empty())
         text += "; it does not reach the route";
-    else
+    else {
         text += "; it guards the route at" + onRoute;
-    check.add(CheckEnemy, false, k, column, row, text + timesText);
+        check.routeGuards.push_back(LevelCell{k, column, row});
+    }
+    if (!laterTimes.empty())
+        text += "; it " + catchTimesText(laterTimes);
+    check.add(CheckEnemy, false, k, column, row, text);
 }
 
 // Where the player lands with no say: from the start, a booster, a slide or a ride on its own
@@ -324,6 +321,34 @@ void checkEnemies(MoveWorkers& workers, const ClimbGraph& graph, float lookSecon
         for (CheckFinding& finding : report.findings)
             check.findings.push_back(std::move(finding));
         check.guardTimes.insert(check.guardTimes.end(), report.guardTimes.begin(), report.guardTimes.end());
+        check.routeGuards.insert(check.routeGuards.end(), report.routeGuards.begin(), report.routeGuards.end());
+    }
+}
+
+// The levels under the start catch a player who falls, and their boosters lead back up; a
+// level down there with floor the player can never get to (nothing falls or leads to it) is
+// built for nothing. Empty levels under the start are the tower's base and are left alone.
+void checkLevelsBelowStart(const World& world, const ClimbGraph& graph, TowerCheck& check)
+{
+    if (graph.startNode < 0)
+        return;
+    const int32_t startLevel = graph.nodes[static_cast<size_t>(graph.startNode)].place.level;
+    std::vector<bool> reached(static_cast<size_t>(startLevel), false);
+    for (const ClimbNode& node : graph.nodes) {
+        if (node.place.level < startLevel)
+            reached[static_cast<size_t>(node.place.level)] = true;
+    }
+    for (int32_t k = 0; k < startLevel; ++k) {
+        const Map& map = *world.level(k);
+        bool floor = false;
+        for (int32_t row = 0; row < map.depth && !floor; ++row) {
+            for (int32_t column = 0; column < map.width && !floor; ++column)
+                floor = tileOf(map, column, row) > TileNone;
+        }
+        if (floor && !reached[static_cast<size_t>(k)])
+            check.add(CheckLevel, true, k, -1, -1,
+                      "nothing leads to this level: it lies below the start on level " + std::to_string(startLevel) +
+                          ", and no fall or move from the start reaches any of its floor");
     }
 }
 
@@ -347,6 +372,14 @@ void reportClimb(const ClimbGraph& graph, TowerCheck& check)
                   "the top level " + std::to_string(top) +
                       " cannot be reached from the start: the climb gets stuck on " + levelText(p.level) +
                       " (highest floor reached here)");
+        return;
+    }
+    const Place& landing = nodes[static_cast<size_t>(graph.startNode)].place;
+    if (landing.level == top) {
+        check.add(CheckClimb, true, landing.level, landing.column, landing.row,
+                  "nothing above the start: the player lands on the top level " + std::to_string(top) + " at " +
+                      placeText(landing) + ", so there is no climb; a tower needs levels above level " +
+                      std::to_string(landing.level));
         return;
     }
     std::vector<int32_t> chain;
@@ -374,6 +407,8 @@ void reportClimb(const ClimbGraph& graph, TowerCheck& check)
         step.runUpSteps = move.runUpSteps;
         step.runColumn = move.runFrom.column;
         step.runRow = move.runFrom.row;
+        for (const Place& cell : move.path)
+            step.path.push_back(LevelCell{cell.level, cell.column, cell.row});
         check.route.push_back(step);
         if (move.booster)
             text += "; booster at " + placeText(before.place) + " up to " + levelText(node.place.level) + " at " +
@@ -398,6 +433,7 @@ TowerCheck checkWorld(const World& world, unsigned workerCount, float lookSecond
     checkSaveTiles(world, check);
     graph.exploreFromStart();
     checkFloorLeadsUp(playback, graph, check);
+    checkLevelsBelowStart(world, graph, check);
     checkEnemies(workers, graph, lookSeconds, check);
     reportClimb(graph, check);
     return check;

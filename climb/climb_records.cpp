@@ -3,6 +3,7 @@
 #include "world/level_saver.h"
 
 #include <cctype>
+#include <cfloat>
 #include <cmath>
 #include <ctime>
 #include <cstdio>
@@ -15,8 +16,13 @@ namespace {
 const char* const RecordsFileName = "records.txt";
 const char* const RecordWord = "tower";
 const char* const ClimbWord = "climb";
+const char* const SplitsWord = "splits";
+const char* const ChapterWord = "chapter";
+const char* const NoSplitWord = "-";
 const char* const RecordsHeader = "# vertigon climb records: tower, best time in seconds, deaths on that climb;\n"
-                                  "# climb, date, time in seconds, deaths of each of the last climbs\n";
+                                  "# climb, date, time in seconds, deaths of each of the last climbs;\n"
+                                  "# splits, the best climb's time on reaching each chapter (-: not reached);\n"
+                                  "# chapter, its number from 0, the best practice of it in seconds\n";
 constexpr size_t LongestDate = 32;
 constexpr uint64_t FnvOffset = 1469598103934665603ULL;
 constexpr uint64_t FnvPrime = 1099511628211ULL;
@@ -48,6 +54,51 @@ bool parseRecord(const std::string& line, std::string& tower, ClimbRecord& recor
 }
 
 // One climb line, or false when the line is not one.
+// A time in seconds as the file keeps it, or false.
+bool parseSeconds(const std::string& word, float& seconds)
+{
+    std::istringstream in(word);
+    double value = 0.0;
+    std::string rest;
+    if (!(in >> value) || (in >> rest) || !std::isfinite(value) || value < 0.0 || value > FLT_MAX)
+        return false;
+    seconds = static_cast<float>(value);
+    return true;
+}
+
+// One splits line, or false when the line is not one.
+bool parseSplits(const std::string& line, std::string& tower, std::vector<float>& splits)
+{
+    std::istringstream in(line);
+    std::string word;
+    if (!(in >> word >> tower) || word != SplitsWord)
+        return false;
+    splits.clear();
+    while (in >> word) {
+        float seconds = NoSplit;
+        if (word != NoSplitWord && !parseSeconds(word, seconds))
+            return false;
+        splits.push_back(seconds);
+        if (splits.size() > static_cast<size_t>(MostChapters))
+            return false;
+    }
+    return true;
+}
+
+// One chapter line, or false when the line is not one.
+bool parseChapter(const std::string& line, std::string& tower, int32_t& chapter, float& seconds)
+{
+    std::istringstream in(line);
+    std::string word, secondsWord, rest;
+    long long number = -1;
+    if (!(in >> word >> tower >> number >> secondsWord) || word != ChapterWord || (in >> rest))
+        return false;
+    if (number < 0 || number >= MostChapters || !parseSeconds(secondsWord, seconds))
+        return false;
+    chapter = static_cast<int32_t>(number);
+    return true;
+}
+
 bool parseClimb(const std::string& line, std::string& tower, ClimbEntry& entry)
 {
     std::istringstream in(line);
@@ -85,6 +136,9 @@ ClimbRecords::Contents ClimbRecords::read() const
         std::string tower;
         ClimbRecord record;
         ClimbEntry entry;
+        std::vector<float> splits;
+        int32_t chapter = 0;
+        float seconds = 0.0f;
         if (parseRecord(line, tower, record)) {
             contents.best[tower] = record;
         } else if (parseClimb(line, tower, entry)) {
@@ -92,6 +146,10 @@ ClimbRecords::Contents ClimbRecords::read() const
             climbs.push_back(entry);
             if (climbs.size() > KeptClimbs)
                 climbs.erase(climbs.begin());
+        } else if (parseSplits(line, tower, splits)) {
+            contents.splits[tower] = splits;
+        } else if (parseChapter(line, tower, chapter, seconds)) {
+            contents.chapters[tower][chapter] = seconds;
         } else {
             std::cerr << path << ": line " << number
                       << " is not a climb record; the records in this file are ignored and the next climb "
@@ -116,20 +174,66 @@ std::vector<ClimbEntry> ClimbRecords::climbs(const std::string& tower) const
     return found == contents.climbs.end() ? std::vector<ClimbEntry>{} : found->second;
 }
 
-RecordOutcome ClimbRecords::offer(const std::string& tower, float seconds, int32_t deaths, const std::string& date)
+std::vector<float> ClimbRecords::bestSplits(const std::string& tower) const
+{
+    const Contents contents = read();
+    const auto found = contents.splits.find(tower);
+    return found == contents.splits.end() ? std::vector<float>{} : found->second;
+}
+
+ChapterRecord ClimbRecords::chapterBest(const std::string& tower, int32_t chapter) const
+{
+    const Contents contents = read();
+    const auto found = contents.chapters.find(tower);
+    if (found == contents.chapters.end())
+        return {};
+    const auto kept = found->second.find(chapter);
+    return kept == found->second.end() ? ChapterRecord{} : ChapterRecord{true, kept->second};
+}
+
+ChapterOutcome ClimbRecords::offerChapter(const std::string& tower, int32_t chapter, float seconds)
+{
+    Contents contents = read();
+    ChapterOutcome outcome;
+    if (chapter < 0 || chapter >= MostChapters)
+        return outcome;
+    std::map<int32_t, float>& kept = contents.chapters[tower];
+    const auto found = kept.find(chapter);
+    outcome.newBest = found == kept.end() || seconds < found->second;
+    if (outcome.newBest)
+        kept[chapter] = seconds;
+    outcome.best = ChapterRecord{true, kept[chapter]};
+    // Nothing new to keep: the file stays as it is.
+    outcome.saved = !outcome.newBest || write(contents, "practice");
+    return outcome;
+}
+
+RecordOutcome ClimbRecords::offer(const std::string& tower, float seconds, int32_t deaths, const std::string& date,
+                                  const std::vector<float>& splits)
 {
     Contents contents = read();
     RecordOutcome outcome;
     ClimbRecord& kept = contents.best[tower];
     outcome.newBest = !kept.present || seconds < kept.seconds;
-    if (outcome.newBest)
+    if (outcome.newBest) {
         kept = ClimbRecord{true, seconds, deaths};
+        // The splits go with the best they were made on; an old best's would mislead.
+        if (splits.empty())
+            contents.splits.erase(tower);
+        else
+            contents.splits[tower] = splits;
+    }
     outcome.best = kept;
     std::vector<ClimbEntry>& climbs = contents.climbs[tower];
     climbs.push_back(ClimbEntry{date.empty() ? climbDate() : date, seconds, deaths});
     if (climbs.size() > KeptClimbs)
         climbs.erase(climbs.begin());
+    outcome.saved = write(contents, "climb");
+    return outcome;
+}
 
+bool ClimbRecords::write(const Contents& contents, const char* what) const
+{
     std::string text = RecordsHeader;
     char line[256];
     for (const auto& [name, record] : contents.best) {
@@ -143,11 +247,27 @@ RecordOutcome ClimbRecords::offer(const std::string& tower, float seconds, int32
                           static_cast<double>(entry.seconds), static_cast<int>(entry.deaths));
             text += line;
         }
+    for (const auto& [name, splits] : contents.splits) {
+        text += std::string(SplitsWord) + " " + name;
+        for (const float split : splits) {
+            if (split < 0.0f)
+                std::snprintf(line, sizeof line, " %s", NoSplitWord);
+            else
+                std::snprintf(line, sizeof line, " %.3f", static_cast<double>(split));
+            text += line;
+        }
+        text += "\n";
+    }
+    for (const auto& [name, chapters] : contents.chapters)
+        for (const auto& [chapter, seconds] : chapters) {
+            std::snprintf(line, sizeof line, "%s %s %d %.3f\n", ChapterWord, name.c_str(), static_cast<int>(chapter),
+                          static_cast<double>(seconds));
+            text += line;
+        }
     const std::string failure = replaceFileContents(path, text);
-    outcome.saved = failure.empty();
-    if (!outcome.saved)
-        std::cerr << path << ": the climb is not kept: " << failure << "\n";
-    return outcome;
+    if (!failure.empty())
+        std::cerr << path << ": the " << what << " is not kept: " << failure << "\n";
+    return failure.empty();
 }
 
 std::string climbDate()
@@ -168,9 +288,15 @@ std::string recordsFileBeside(const std::string& worldFile)
 
 std::string towerFingerprint(const std::vector<std::string>& files)
 {
+    return towerFingerprint(files, files);
+}
+
+std::string towerFingerprint(const std::vector<std::string>& names, const std::vector<std::string>& files)
+{
     uint64_t hash = FnvOffset;
-    for (const std::string& name : files) {
-        std::ifstream file(name, std::ios::binary);
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::string& name = names[i];
+        std::ifstream file(i < files.size() ? files[i] : name, std::ios::binary);
         const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
         hash = mix(mix(hash, name), bytes);
         hash = mix(hash, std::string(1, '\0'));

@@ -10,7 +10,11 @@
 //   # comment lines and empty lines
 //   tower FINGERPRINT SECONDS DEATHS          the best, one line per tower
 //   climb FINGERPRINT DATE SECONDS DEATHS     a finished climb, the last KeptClimbs per tower
-// A file of tower lines alone (as earlier versions wrote it) is read as it is. A tower is
+//   splits FINGERPRINT S1 S2 ...              the best climb's time on reaching each chapter
+//                                             ("-": a chapter it did not reach)
+//   chapter FINGERPRINT N SECONDS             the best practice of chapter N (from 0)
+// A file of tower lines alone, or without splits or chapters (as earlier versions wrote
+// it), is read as it is. A tower is
 // known by the fingerprint of its files, so a tower changed in the editor starts with no
 // best time of its own.
 
@@ -29,6 +33,24 @@ struct ClimbEntry {
 // How many finished climbs of each tower the file keeps.
 constexpr size_t KeptClimbs = 20;
 
+// The split of a chapter the climb did not reach.
+constexpr float NoSplit = -1.0f;
+// The most chapters a tower's splits and practices are kept for.
+constexpr int32_t MostChapters = 1000;
+
+// The best practice of one chapter.
+struct ChapterRecord {
+    bool present = false; // false: no practice of this chapter has been kept
+    float seconds = 0.0f;
+};
+
+// What a finished practice did to the records.
+struct ChapterOutcome {
+    bool newBest = false;
+    ChapterRecord best; // the best time after this practice
+    bool saved = false;
+};
+
 // What a finished climb did to the records.
 struct RecordOutcome {
     bool newBest = false; // faster than the best kept before, or the first one
@@ -44,11 +66,20 @@ public:
     // the tower's climbs; the file is written at once, atomically. A damaged file is named
     // on standard error and read as holding nothing; a file that cannot be written keeps
     // nothing, and says so there too. Nothing here stops the game.
-    RecordOutcome offer(const std::string& tower, float seconds, int32_t deaths, const std::string& date = "");
+    // A new best keeps its splits (the time on reaching each chapter; NoSplit where it did not)
+    // in place of the best's before.
+    RecordOutcome offer(const std::string& tower, float seconds, int32_t deaths, const std::string& date = "",
+                        const std::vector<float>& splits = {});
     // The best kept for tower, as the file holds it now.
     ClimbRecord best(const std::string& tower) const;
     // The tower's finished climbs kept, the oldest first.
     std::vector<ClimbEntry> climbs(const std::string& tower) const;
+    // The best climb's splits; empty when none were kept with it.
+    std::vector<float> bestSplits(const std::string& tower) const;
+
+    // A finished practice of chapter (from 0) of tower: kept when it is the chapter's best.
+    ChapterOutcome offerChapter(const std::string& tower, int32_t chapter, float seconds);
+    ChapterRecord chapterBest(const std::string& tower, int32_t chapter) const;
 
     const std::string& fileName() const { return path; }
 
@@ -56,9 +87,13 @@ private:
     struct Contents {
         std::map<std::string, ClimbRecord> best;
         std::map<std::string, std::vector<ClimbEntry>> climbs;
+        std::map<std::string, std::vector<float>> splits;
+        std::map<std::string, std::map<int32_t, float>> chapters;
     };
     // The records in the file; empty when it is missing or damaged.
     Contents read() const;
+    // Writes contents over the file at once; false, said on standard error, when it cannot.
+    bool write(const Contents& contents, const char* what) const;
 
     std::string path;
 };
@@ -69,3 +104,6 @@ std::string recordsFileBeside(const std::string& worldFile);
 std::string climbDate();
 // A short name for the tower made of these files (world file and levels), from their contents.
 std::string towerFingerprint(const std::vector<std::string>& files);
+// The same for a tower played elsewhere: each file is known by the name it has where the
+// game plays it ("data/world.txt"), and read from where it lies now (files, in the same order).
+std::string towerFingerprint(const std::vector<std::string>& names, const std::vector<std::string>& files);

@@ -1,5 +1,7 @@
 #include "climb/climb_timer.h"
 
+#include "characters/simulation_step.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -17,7 +19,7 @@ void ClimbTimer::start()
 {
     hasStarted = true;
     hasStopped = false;
-    elapsed = 0.0f;
+    stepCount = 0;
 }
 
 void ClimbTimer::stop()
@@ -26,10 +28,15 @@ void ClimbTimer::stop()
         hasStopped = true;
 }
 
-void ClimbTimer::advance(float dt)
+void ClimbTimer::advanceSteps(int64_t steps)
 {
     if (running())
-        elapsed += dt;
+        stepCount += steps;
+}
+
+float ClimbTimer::seconds() const
+{
+    return static_cast<float>(static_cast<double>(stepCount) * static_cast<double>(SimulationStep));
 }
 
 void ClimbTimer::countDeath()

@@ -13,20 +13,22 @@ public:
     void start();
     // The player stands on the top level: the time is final.
     void stop();
-    // Adds a frame's step while the clock runs.
-    void advance(float dt);
+    // Adds fixed steps of SimulationStep while the clock runs: the time is a count of steps,
+    // so a climb played again at any frame rate shows the same time.
+    void advanceSteps(int64_t steps);
     void countDeath();
 
     bool started() const { return hasStarted; }
     bool running() const { return hasStarted && !hasStopped; }
     bool stopped() const { return hasStopped; }
-    float seconds() const { return elapsed; }
+    float seconds() const;
+    int64_t steps() const { return stepCount; }
     int32_t deaths() const { return deathCount; }
 
 private:
     bool hasStarted = false;
     bool hasStopped = false;
-    float elapsed = 0.0f;    // seconds
+    int64_t stepCount = 0;   // fixed steps since the first landing
     int32_t deathCount = 0;
 };
 

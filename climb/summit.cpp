@@ -3,6 +3,9 @@
 
 #include "app/game.h"
 #include "characters/player.h"
+#include "climb/chapter_list.h"
+#include "climb/chapter_practice.h"
+#include "menu/help_pages.h"
 #include "scene/gl.h"
 #include "scene/text.h"
 #include "world/world.h"
@@ -46,6 +49,26 @@ constexpr float SummitBestY = -4.0f;
 constexpr float SummitNewBestY = -14.0f;
 constexpr float SummitAgainY = -24.0f;
 constexpr float SummitTextX = -30.0f;
+// The chapters' splits right of the panel, in the small font: name and time, then the
+// difference to the best climb's split.
+constexpr float SplitsX = 44.0f;
+constexpr float SplitsDifferenceX = 80.0f;
+constexpr float SplitsTopY = 34.0f;
+constexpr float SplitsSpacing = 5.0f;
+constexpr float AheadRed = 0.2f;
+constexpr float AheadGreen = 1.0f;
+constexpr float AheadBlue = 0.2f;
+constexpr float BehindRed = 1.0f;
+constexpr float BehindGreen = 0.25f;
+constexpr float BehindBlue = 0.25f;
+
+void setDifferenceColour(float seconds, float best)
+{
+    if (seconds <= best)
+        glColor3f(AheadRed, AheadGreen, AheadBlue);
+    else
+        glColor3f(BehindRed, BehindGreen, BehindBlue);
+}
 
 void centredLine(float y, const char* text)
 {
@@ -67,20 +90,61 @@ std::vector<std::string> towerFiles(const Game& game)
 }
 }
 
+std::string gameTowerFingerprint(const Game& game)
+{
+    return towerFingerprint(towerFiles(game));
+}
+
+std::string splitDifferenceText(float seconds, float best)
+{
+    return (seconds <= best ? "-" : "+") + formatClimbTime(seconds <= best ? best - seconds : seconds - best);
+}
+
 Summit::Summit(const std::string& recordsFile) : records(recordsFile) {}
 
 void Summit::newClimb()
 {
+    ++climbSerial;
     clock.reset();
     climbing = true;
     goalLingers = false;
+    chapterCards.clear();
+    splitTimes.clear();
 }
 
 void Summit::forgetClimb()
 {
+    ++climbSerial;
     clock.reset();
     climbing = false;
     goalLingers = false;
+    chapterCards.clear();
+    splitTimes.clear();
+}
+
+void Summit::startChapters(const Game& game)
+{
+    chapterCards.begin(readChapters(chaptersFileBeside(WorldFile), game.world->levelCount()));
+    splitTimes.assign(chapterCards.chapters().size(), NoSplit);
+    bestSplitTimes = bestKept(game).present ? records.bestSplits(gameTowerFingerprint(game)) : std::vector<float>{};
+}
+
+void Summit::takeSplit(int32_t chapter)
+{
+    const auto index = static_cast<size_t>(chapter);
+    splitTimes[index] = clock.seconds();
+    // The chapter the climb starts in has no split worth showing.
+    if (chapterCards.chapters()[index].firstLevel <= firstFloor)
+        return;
+    const std::string time = formatClimbTime(clock.seconds());
+    if (index >= bestSplitTimes.size() || bestSplitTimes[index] < 0.0f) {
+        chapterCards.addLine(time, ClockRed, ClockGreen, ClockBlue);
+        return;
+    }
+    const float best = bestSplitTimes[index];
+    const bool ahead = clock.seconds() <= best;
+    chapterCards.addLine(time + "  " + splitDifferenceText(clock.seconds(), best), ahead ? AheadRed : BehindRed,
+                         ahead ? AheadGreen : BehindGreen, ahead ? AheadBlue : BehindBlue);
 }
 
 void Summit::countDeath()
@@ -93,7 +157,7 @@ int32_t summitFloor(const Game& game)
     return game.world ? game.world->levelCount() - 1 : 0;
 }
 
-void Summit::frame(Game& game, float dt)
+void Summit::step(Game& game)
 {
     const int32_t state = game.state;
     // Reading the help stops the clock as a pause does.
@@ -102,13 +166,14 @@ void Summit::frame(Game& game, float dt)
         climbing && state != StateEditor && state != StatePaused && state != StateSummit && !readingHelp;
     if (timed) {
         if (clock.started())
-            clock.advance(dt);
+            clock.advanceSteps(1);
         else if (state == StatePlaying) {
             clock.start(); // the first landing
             firstFloor = levelIndexOf(game.player->position.y);
             goalLingers = true;
             landingX = game.player->position.x;
             landingZ = game.player->position.z;
+            startChapters(game);
         }
         if (state == StateDead && lastState != StateDead)
             clock.countDeath();
@@ -122,12 +187,28 @@ void Summit::frame(Game& game, float dt)
             levelIndexOf(player.position.y) == summitFloor(game))
             reachSummit(game);
     }
+    if (climbing) {
+        const int32_t reached = chapterCards.reach(game);
+        if (reached >= 0 && clock.running())
+            takeSplit(reached);
+    }
     lastState = game.state;
+}
+
+void Summit::frame(const Game& game, float dt)
+{
+    if (climbing)
+        chapterCards.tick(game, dt);
 }
 
 ClimbRecord Summit::bestKept(const Game& game) const
 {
     return records.best(towerFingerprint(towerFiles(game)));
+}
+
+std::string Summit::tower(const Game& game) const
+{
+    return towerFingerprint(towerFiles(game));
 }
 
 std::vector<ClimbEntry> Summit::climbsKept(const Game& game) const
@@ -139,7 +220,13 @@ void Summit::reachSummit(Game& game)
 {
     clock.stop();
     const std::string tower = towerFingerprint(towerFiles(game));
-    result = records.offer(tower, clock.seconds(), clock.deaths());
+    // A replay watched shows its summit against the records as they are, and adds nothing.
+    if (keepsRecords) {
+        result = records.offer(tower, clock.seconds(), clock.deaths(), "", splitTimes);
+    } else {
+        result = RecordOutcome{};
+        result.best = records.best(tower);
+    }
     // The climbs before this one, the latest first.
     std::vector<ClimbEntry> kept = records.climbs(tower);
     if (result.saved && !kept.empty())
@@ -171,14 +258,18 @@ void Summit::drawOverlay(const Game& game) const
     const int32_t state = game.state;
     char line[MaxTextLength + 1];
     glColor3f(1.0f, 1.0f, 1.0f);
+    // A practice shows its own goal.
+    if (game.practice->active())
+        return;
     if (state == StateGetReady || (state == StatePlaying && goalLingers)) {
         std::snprintf(line, sizeof line, "CLIMB TO FLOOR %d - F1 FOR HELP", static_cast<int>(summitFloor(game)));
         centredLine(GoalY, line);
     }
-    if (state == StatePlaying && game.showHelp)
+    if (state == StatePlaying && game.showHelp && game.helpPage == HelpPageKeys)
         drawOutlinedText(HelpGoalX, HelpGoalY, "Goal: climb to floor %d, the top of the tower",
                  static_cast<int>(summitFloor(game)));
     if (climbing && clock.started() && state != StateEditor && state != StateSummit) {
+        chapterCards.drawOverlay(game);
         glColor3f(ClockRed, ClockGreen, ClockBlue);
         std::snprintf(line, sizeof line, "%s  %s", formatClimbTime(clock.seconds()).c_str(),
                       deathsText(clock.deaths()).c_str());
@@ -212,9 +303,31 @@ void Summit::drawOverlay(const Game& game) const
         centredLine(SummitNewBestY, "NEW BEST");
     }
     glColor3f(1.0f, 1.0f, 1.0f);
-    centredLine(SummitAgainY, "PRESS SPACE TO CLIMB AGAIN");
+    centredLine(SummitAgainY, keepsRecords ? "PRESS SPACE TO CLIMB AGAIN" : "ESC: BACK TO THE TITLE");
     for (size_t i = 0; i < earlier.size(); ++i)
         drawSmallText(SummitTextX, EarlierFirstY - EarlierSpacing * static_cast<float>(i), "EARLIER: %s %s (%s)",
                       earlier[i].date.c_str(), formatClimbTime(earlier[i].seconds).c_str(),
                       deathsText(earlier[i].deaths).c_str());
+    drawSplits();
+}
+
+// Each chapter's split of this climb against the best climb's before it.
+void Summit::drawSplits() const
+{
+    const std::vector<Chapter>& chapters = chapterCards.chapters();
+    if (chapters.empty())
+        return;
+    glColor3f(1.0f, 1.0f, 1.0f);
+    drawSmallText(SplitsX, SplitsTopY, "%s", bestSplitTimes.empty() ? "SPLITS" : "SPLITS (AGAINST THE BEST)");
+    for (size_t i = 0; i < chapters.size() && i < splitTimes.size(); ++i) {
+        const float y = SplitsTopY - SplitsSpacing * static_cast<float>(i + 1);
+        const float split = splitTimes[i];
+        glColor3f(1.0f, 1.0f, 1.0f);
+        drawSmallText(SplitsX, y, "%s %s", chapterShortName(chapters[i]).c_str(),
+                      split < 0.0f ? "-" : formatClimbTime(split).c_str());
+        if (split < 0.0f || i >= bestSplitTimes.size() || bestSplitTimes[i] < 0.0f)
+            continue;
+        setDifferenceColour(split, bestSplitTimes[i]);
+        drawSmallText(SplitsDifferenceX, y, "%s", splitDifferenceText(split, bestSplitTimes[i]).c_str());
+    }
 }

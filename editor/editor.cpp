@@ -177,10 +177,10 @@ void Editor::step(float dt, const FrameInput& input)
     if (Map* level = editedMap()) {
         int32_t column, row;
         level->cellOf(cursor.x, cursor.z, column, row);
-        level->cursorX = column;
-        level->cursorZ = row;
-        level->cursorLayer = game.editItems ? LayerItems : LayerTiles;
-        level->cursorCode = game.editItems ? game.currentItem : game.currentTile;
+        cursorCell.x = column;
+        cursorCell.z = row;
+        cursorCell.layer = game.editItems ? LayerItems : LayerTiles;
+        cursorCell.code = game.editItems ? game.currentItem : game.currentTile;
         bool taken = false;
         for (const auto& part : parts)
             taken = part->step(*this, dt, input) || taken;
@@ -266,7 +266,7 @@ bool Editor::keepBeforeStop()
 
 void Editor::useMouseButtons(Map& level, int32_t column, int32_t row, uint8_t buttons)
 {
-    const int32_t layer = level.cursorLayer;
+    const int32_t layer = cursorCell.layer;
     // Only the first button held acts, in every frame while it is held; one press of the
     // paint or clear button is one change, however many cells it passes.
     const bool painting = (buttons & SDL_BUTTON_LMASK) != 0;
@@ -284,7 +284,7 @@ void Editor::useMouseButtons(Map& level, int32_t column, int32_t row, uint8_t bu
         const GridCell here{column, row};
         const bool joined = stroking && std::abs(static_cast<int64_t>(here.x) - strokeCell.x) < LongestStrokeStep &&
                             std::abs(static_cast<int64_t>(here.z) - strokeCell.z) < LongestStrokeStep;
-        const int32_t code = painting ? level.cursorCode : 0;
+        const int32_t code = painting ? cursorCell.code : 0;
         for (const GridCell& cell : joined ? cellsAlong(strokeCell, here) : std::vector<GridCell>{here}) {
             if (editCell(cell.x, cell.z, layer, code))
                 game.soundEvents.raise(painting ? SoundEditorPaint : SoundEditorClear);
@@ -333,7 +333,7 @@ void Editor::drawOverlay()
     drawText(EditorTextX, nextLine(), "Edit items (Space): %s", onOff(game.editItems));
     drawText(EditorTextX, nextLine(), "ESC to exit / Ctrl-S to save");
     drawText(EditorTextX, nextLine(), "Right click is the tile picker");
-    drawText(EditorTextX, nextLine(), "(%d %d)", level ? level->cursorX : 0, level ? level->cursorZ : 0);
+    drawText(EditorTextX, nextLine(), "(%d %d)", level ? cursorCell.x : 0, level ? cursorCell.z : 0);
     nextLine();
     // The notice last, so that no part (the palette, a list) hides its end.
     for (const auto& part : parts)
@@ -365,6 +365,6 @@ void Editor::drawOverWorld()
     for (const auto& part : parts)
         part->drawOverWorld(*this);
     // Last, so that no marker hides where a click would paint.
-    if (level != nullptr && level->contains(level->cursorX, level->cursorZ, LayerTiles))
-        drawCellFrame(*level, level->cursorX, level->cursorZ, CursorFrameColour);
+    if (level != nullptr && level->contains(cursorCell.x, cursorCell.z, LayerTiles))
+        drawCellFrame(*level, cursorCell.x, cursorCell.z, CursorFrameColour);
 }

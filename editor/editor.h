@@ -6,6 +6,7 @@
 #include "editor/leave_guard.h"
 #include "editor/notice_line.h"
 #include "editor/try_out.h"
+#include "scene/object.h"
 #include "scene/vector3.h"
 
 #include <cstdint>
@@ -33,7 +34,8 @@ std::string damagedLevelsLine(const std::vector<int32_t>& levelIndices);
 // Ctrl-S would fail, and where a copy of it could go; empty when the tower can be saved.
 std::string readOnlyTowerLine(const std::string& worldFile, const std::vector<std::string>& levelFiles);
 
-// The level editor's session: the cursor over the edited level, the notice line, the
+// The level editor's session: the cursor over the edited level (drawn by the levels from the
+// frame's render context), the notice line, the
 // unsaved-edits guard, the history of changes, and the keys, frame and overlay of the
 // editor state. The editor's choices (edited level, tile, item, display switches) and its
 // camera stay fields of the Game, which hands the editor its frame, keys and overlay.
@@ -95,6 +97,7 @@ public:
 
     Game& game;              // the game whose editor this is, not owned
     Vector3 cursor;          // the edited level's point under the mouse
+    CellCursor cursorCell;   // its cell, and what a click there paints on which layer
     NoticeLine notice;
     LeaveGuard guard;
     EditorHistory history;   // the changes since the levels were last read

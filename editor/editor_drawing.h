@@ -3,6 +3,7 @@
 #include "scene/vector3.h"
 
 #include <cstdint>
+#include <vector>
 
 class Map;
 
@@ -18,6 +19,8 @@ constexpr Vector3 SelectionColour{0.3f, 0.8f, 1.0f};    // the rectangle Ctrl-C 
 constexpr Vector3 FillFrameColour{1.0f, 0.6f, 0.0f};    // a rectangle being dragged
 constexpr Vector3 MarkerColour{1.0f, 0.0f, 0.0f};       // a finding of the tower check
 constexpr Vector3 ChosenMarkerColour{1.0f, 0.0f, 1.0f}; // the finding Tab went to
+constexpr Vector3 RouteColour{0.2f, 0.4f, 1.0f};        // the route the check found to the top
+constexpr Vector3 GuardMarkerColour{1.0f, 0.5f, 0.0f};  // an enemy that guards the route
 
 // The line around the whole grid of the level.
 void drawLevelEdge(const Map& level, const Vector3& colour);
@@ -27,3 +30,7 @@ void drawCellFrame(const Map& level, int32_t x, int32_t z, const Vector3& colour
 void drawCellsFrame(const Map& level, int32_t x0, int32_t z0, int32_t x1, int32_t z1, const Vector3& colour);
 // A cross over cell (x, z) with a frame around it.
 void drawCellMarker(const Map& level, int32_t x, int32_t z, const Vector3& colour);
+// A diamond inside cell (x, z): a step of the route.
+void drawCellDiamond(const Map& level, int32_t x, int32_t z, const Vector3& colour);
+// A line through points on the levels' floors (world coordinates), from one to the next.
+void drawWorldLine(const std::vector<Vector3>& points, const Vector3& colour);

@@ -26,7 +26,10 @@ const char* const EditorKeyLines[] = {
     "Ctrl-S: save the tower (all of it or nothing)",
     "F3: recovery list: bring back or delete kept edits",
     "F7: check the tower as it is in the editor",
-    "Tab / Shift-Tab: next / previous finding",
+    "  problems in red, the route to the top in blue,",
+    "  the route's guards in orange",
+    "Tab / Shift-Tab: next / previous problem, then",
+    "  each step of the route and its guards' times",
     "F5: try out the edits from the cell under the mouse",
     "Esc or Ctrl-E: leave the editor, or end a try-out",
 };

@@ -91,18 +91,18 @@ bool Editor::leaveKey(int32_t key, int32_t modifiers)
     }
     if (key == SDLK_F5) {
         const Map* level = editedMap();
-        if (level == nullptr || !level->contains(level->cursorX, level->cursorZ, LayerTiles)) {
+        if (level == nullptr || !level->contains(cursorCell.x, cursorCell.z, LayerTiles)) {
             showNotice("Point the mouse at a cell of this level to play from it", NoticeWarningColour);
             return true;
         }
         // A start that dies at once, again and again, or drops a level, is no test of a level.
-        const std::string cell = "cell (" + std::to_string(level->cursorX) + ", " + std::to_string(level->cursorZ) +
+        const std::string cell = "cell (" + std::to_string(cursorCell.x) + ", " + std::to_string(cursorCell.z) +
                                  ") of level " + std::to_string(level->levelIndex);
-        if (level->getCell(level->cursorX, level->cursorZ, LayerTiles) == TileNone) {
+        if (level->getCell(cursorCell.x, cursorCell.z, LayerTiles) == TileNone) {
             showNotice("NOT PLAYED: " + cell + " is a hole", NoticeWarningColour);
             return true;
         }
-        if (level->layerCount > LayerItems && level->getCell(level->cursorX, level->cursorZ, LayerItems) == ItemEnemy) {
+        if (level->layerCount > LayerItems && level->getCell(cursorCell.x, cursorCell.z, LayerItems) == ItemEnemy) {
             showNotice("NOT PLAYED: an enemy stands on " + cell, NoticeWarningColour);
             return true;
         }
@@ -253,7 +253,7 @@ void Editor::playFromCursor()
     const Map* level = editedMap();
     if (level == nullptr)
         return;
-    Vector3 spot = level->cellCentre(level->cursorX, level->cursorZ);
+    Vector3 spot = level->cellCentre(cursorCell.x, cursorCell.z);
     spot.y += PlayFromCursorHeight;
     tryOut.start(game, spot, game.editedLevel);
 }

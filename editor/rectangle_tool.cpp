@@ -36,7 +36,7 @@ bool RectangleTool::handleKey(Editor& editor, int32_t key, int32_t modifiers)
         if (clipboard.cells.empty())
             editor.showNotice("Nothing copied: Ctrl-C copies the selection", NoticeWarningColour);
         else if (level != nullptr)
-            paste(editor, GridCell{level->cursorX, level->cursorZ});
+            paste(editor, GridCell{editor.cursorCell.x, editor.cursorCell.z});
         return true;
     }
     return false;
@@ -45,7 +45,7 @@ bool RectangleTool::handleKey(Editor& editor, int32_t key, int32_t modifiers)
 bool RectangleTool::step(Editor& editor, float /*dt*/, const FrameInput& input)
 {
     const Map* level = editor.editedMap();
-    const GridCell here{level->cursorX, level->cursorZ};
+    const GridCell here{editor.cursorCell.x, editor.cursorCell.z};
     const uint8_t buttons = input.mouseButtons;
     if (drag == DragNone) {
         if (!shiftKeyHeld(input.keys) || buttons == 0)
@@ -60,7 +60,7 @@ bool RectangleTool::step(Editor& editor, float /*dt*/, const FrameInput& input)
     if ((buttons & dragButton) != 0)
         return true;
     // The button went up: the rectangle is done.
-    const int32_t layer = level->cursorLayer;
+    const int32_t layer = editor.cursorCell.layer;
     if (drag == DragSelect) {
         selected = true;
         selectedLevel = level->levelIndex;
@@ -68,7 +68,7 @@ bool RectangleTool::step(Editor& editor, float /*dt*/, const FrameInput& input)
         selectionEnd = dragEnd;
         editor.showNotice("Selected; Ctrl-C copies it", NoticeDoneColour);
     } else {
-        fill(editor, dragStart, dragEnd, layer, drag == DragFill ? level->cursorCode : 0);
+        fill(editor, dragStart, dragEnd, layer, drag == DragFill ? editor.cursorCell.code : 0);
     }
     drag = DragNone;
     return true;

@@ -15,9 +15,6 @@ void TryOut::start(Game& game, const Vector3& spot, int32_t spotLevel)
     editedLevel = game.editedLevel;
     cameraPosition = game.editorCamera->position;
     cameraRotation = game.editorCamera->rotation;
-    const Map* level = game.editor->editedMap();
-    cursorX = level ? level->cursorX : -1;
-    cursorZ = level ? level->cursorZ : -1;
     game.editor->notice.clear();
     game.editor->guard.withdraw();
     // Set first: starting a life forgets the editor's session unless a try-out is on.
@@ -55,8 +52,4 @@ void TryOut::end(Game& game)
     game.editorCamera->position = cameraPosition;
     game.editorCamera->rotation = cameraRotation;
     game.editorVelocity = Vector3{};
-    if (Map* level = game.editor->editedMap()) {
-        level->cursorX = cursorX;
-        level->cursorZ = cursorZ;
-    }
 }

@@ -8,8 +8,8 @@ class Game;
 
 // F5's try-out: play starts from a cell of the levels in memory, unsaved edits and all,
 // and Esc or Ctrl-E in play brings the editor back as it was left: the edits, the edited
-// level, the cursor, the camera and the undo history. A try-out reads and writes no file
-// and is not a timed climb.
+// level, the cursor (the editor's own, which play leaves alone), the camera and the undo
+// history. A try-out reads and writes no file and is not a timed climb.
 class TryOut {
 public:
     // Play from `spot`, on level `spotLevel`, where every death then brings the player
@@ -28,6 +28,4 @@ private:
     int32_t editedLevel = 0;
     Vector3 cameraPosition;
     Vector3 cameraRotation;
-    int32_t cursorX = -1;
-    int32_t cursorZ = -1;
 };

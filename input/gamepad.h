@@ -18,11 +18,12 @@ constexpr uint8_t PadHat = 0;
 struct PadButtonKey {
     uint8_t button;
     SDLKey key;
+    const char* name; // as printed on the pad
 };
 constexpr PadButtonKey PadButtonKeys[] = {
-    {0, SDLK_SPACE}, // A: jump, and start again when dead
-    {1, SDLK_c},     // B: next camera mode
-    {7, SDLK_p},     // Start: pause and resume
+    {0, SDLK_SPACE, "A"},   // jump, and start again when dead
+    {1, SDLK_c, "B"},       // next camera mode
+    {7, SDLK_p, "START"},   // pause and resume
 };
 
 // A gamepad through SDL's joystick interface, turned into the keyboard's input: while a

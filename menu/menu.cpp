@@ -1,9 +1,11 @@
 #include "menu/menu.h"
 
 #include "app/game.h"
+#include "climb/chapter_practice.h"
 #include "climb/climb_timer.h"
 #include "climb/summit.h"
 #include "input/gamepad.h"
+#include "replay/replays.h"
 #include "scene/gl.h"
 #include "scene/key_state.h"
 #include "scene/text.h"
@@ -43,6 +45,8 @@ constexpr float PageFirstLineY = 28.0f;
 constexpr float HelpX = -80.0f;
 constexpr float HelpFirstY = 60.0f;
 constexpr float HelpSpacing = 6.0f;
+// The towers page lists at most this many towers.
+constexpr size_t TowersShown = 12;
 // The notice line under a page.
 constexpr float NoticeGap = 4.0f;
 constexpr float SelectedRed = 1.0f;
@@ -60,8 +64,9 @@ constexpr int32_t HoverUnknown = -2;
 const char* const HelpLines[] = {
     "Arrows or W,A,S,D: move (Options > Keys rebinds them)",
     "SPACE: jump  C: camera  END: view from behind",
-    "ESC or P: this menu  F1: keys in play  M, SHIFT-M, -, =: sound",
+    "ESC or P: this menu  F1: keys, tiles, pad  M, SHIFT-M, -, =: sound",
     "CTRL-E: the level editor (a timed climb asks first)",
+    "PRACTISE A CHAPTER: a timed go at one chapter of the tower",
     "Pad: stick or d-pad move, A jump, B camera, START menu",
     "ICE: you keep sliding and cannot steer",
     "CONVEYORS: carry you their way whatever you steer",
@@ -111,15 +116,6 @@ std::string deathsText(int32_t deaths)
 }
 }
 
-std::string towerNameOfFolder(const std::string& folder)
-{
-    const std::filesystem::path path(folder);
-    std::string name = path.filename().string();
-    if (name.empty())
-        name = path.parent_path().filename().string();
-    return name.empty() ? "TOWER" : name;
-}
-
 void Menu::configure(Game& game, bool openTitle, const std::string& file)
 {
     titleFirst = openTitle;
@@ -138,9 +134,10 @@ void Menu::started(Game& game)
     game.sound->musicStep = settings.musicVolume;
     game.sound->muted = settings.muted;
     game.sound->applyVolumes();
-    std::error_code ignored;
-    towerName = towerNameOfFolder(std::filesystem::current_path(ignored).string());
-    if (titleFirst)
+    towerName = currentTowerName(towerPlacesNow());
+    if (editorFirst)
+        game.enterEditor();
+    else if (titleFirst)
         openTitle(game);
 }
 
@@ -174,6 +171,22 @@ void Menu::openTitle(Game& game)
     SDL_ShowCursor(SDL_ENABLE);
 }
 
+void Menu::openChapters(Game& game)
+{
+    const std::vector<Chapter> chapters = game.practice->chapters(game);
+    if (chapters.empty()) {
+        notice = "THIS TOWER HAS NO CHAPTERS";
+        return;
+    }
+    chapterLines.clear();
+    for (size_t i = 0; i < chapters.size(); ++i) {
+        const ChapterRecord best = game.practice->bestKept(game, static_cast<int32_t>(i));
+        chapterLines.push_back(chapterShortName(chapters[i]) + " - " +
+                               (best.present ? "BEST " + formatClimbTime(best.seconds) : "NO TIME YET"));
+    }
+    openPage(MenuPageChapters);
+}
+
 void Menu::openPause(Game& game)
 {
     resumeState = game.state;
@@ -195,14 +208,14 @@ std::vector<MenuItem> Menu::items() const
 {
     switch (current) {
     case MenuPageTitle:
-        return {MenuItemClimb, MenuItemPractise, MenuItemTowers, MenuItemEditor,
+        return {MenuItemClimb, MenuItemPractise, MenuItemTowers, MenuItemReplays, MenuItemEditor,
                 MenuItemOptions, MenuItemHelp, MenuItemQuit};
     case MenuPagePause:
         return {MenuItemResume, MenuItemSavePoint, MenuItemRestart, MenuItemOptions,
                 MenuItemHelp, MenuItemQuitToTitle, MenuItemQuitGame};
     case MenuPageOptions:
         return {MenuItemEffectsVolume, MenuItemMusicVolume, MenuItemMute, MenuItemFullscreen,
-                MenuItemCamera, MenuItemKeys, MenuItemBack};
+                MenuItemCamera, MenuItemGhost, MenuItemKeys, MenuItemBack};
     case MenuPageKeys: {
         std::vector<MenuItem> lines;
         for (int32_t a = 0; a < KeyActionCount; ++a)
@@ -214,6 +227,23 @@ std::vector<MenuItem> Menu::items() const
         return {MenuItemBack};
     case MenuPageLeaveClimb:
         return {MenuItemKeepClimbing, MenuItemOpenEditor};
+    case MenuPageTowers: {
+        std::vector<MenuItem> lines(std::min(towers.size(), TowersShown), MenuItemTower);
+        lines.push_back(MenuItemBack);
+        return lines;
+    }
+    case MenuPageChapters: {
+        std::vector<MenuItem> lines;
+        for (size_t i = 0; i < chapterLines.size(); ++i)
+            lines.push_back(static_cast<MenuItem>(MenuItemChapterFirst + static_cast<int32_t>(i)));
+        lines.push_back(MenuItemBack);
+        return lines;
+    }
+    case MenuPageReplays: {
+        std::vector<MenuItem> lines(replayFiles.size(), MenuItemWatch);
+        lines.push_back(MenuItemBack);
+        return lines;
+    }
     case MenuPageNone:
     default:
         return {};
@@ -242,6 +272,8 @@ std::string Menu::lineText(const Game& game, int32_t index) const
     if (index < 0 || index >= static_cast<int32_t>(lines.size()))
         return "";
     const MenuItem item = lines[static_cast<size_t>(index)];
+    if (item >= MenuItemChapterFirst)
+        return chapterLines[static_cast<size_t>(item - MenuItemChapterFirst)];
     if (item >= MenuItemBindFirst) {
         const auto action = static_cast<KeyAction>(item - MenuItemBindFirst);
         std::string name = KeyBindings::actionName(action);
@@ -260,7 +292,7 @@ std::string Menu::lineText(const Game& game, int32_t index) const
     case MenuItemQuit: return "Quit";
     case MenuItemResume: return "Resume";
     case MenuItemSavePoint: return "Back to the save point";
-    case MenuItemRestart: return "Restart the climb";
+    case MenuItemRestart: return game.practice->active() ? "Restart the chapter" : "Restart the climb";
     case MenuItemQuitToTitle: return "Quit to the title";
     case MenuItemQuitGame: return "Quit the game";
     case MenuItemEffectsVolume: return "Effects volume: " + steps(game.sound->volumeStep, VolumeSteps);
@@ -272,6 +304,10 @@ std::string Menu::lineText(const Game& game, int32_t index) const
     case MenuItemBack: return "Back";
     case MenuItemKeepClimbing: return "Keep climbing";
     case MenuItemOpenEditor: return "Open the editor";
+    case MenuItemTower: return towerLine(towers[static_cast<size_t>(index)]);
+    case MenuItemReplays: return "Replays";
+    case MenuItemWatch: return replayLabels[static_cast<size_t>(index)];
+    case MenuItemGhost: return "Ghost: " + onOff(settings.ghost);
     default: return "";
     }
 }
@@ -337,6 +373,8 @@ int32_t Menu::handleKey(Game& game, int32_t key, int32_t modifiers)
     else if (pressed == SDLK_p && current == MenuPagePause) {
         select(MenuItemResume);
         choose(game);
+    } else if (key == SDLK_e && !ctrl && current == MenuPageTowers && selectedItem() == MenuItemTower) {
+        chooseTower(game, selected, true);
     } else if (key == SDLK_e && ctrl && (current == MenuPageLeaveClimb || current == MenuPageTitle)) {
         current = MenuPageNone;
         game.enterEditor();
@@ -362,6 +400,18 @@ void Menu::back(Game& game)
         openPage(MenuPageOptions);
         select(MenuItemKeys);
         break;
+    case MenuPageTowers:
+        openPage(MenuPageTitle);
+        select(MenuItemTowers);
+        break;
+    case MenuPageChapters:
+        openPage(MenuPageTitle);
+        select(MenuItemPractise);
+        break;
+    case MenuPageReplays:
+        openPage(MenuPageTitle);
+        select(MenuItemReplays);
+        break;
     case MenuPageOptions:
     case MenuPageHelp:
     default: {
@@ -376,20 +426,38 @@ void Menu::back(Game& game)
 void Menu::choose(Game& game)
 {
     const MenuItem item = selectedItem();
+    if (item >= MenuItemChapterFirst) {
+        closeToPlay(game);
+        if (!game.practice->start(game, item - MenuItemChapterFirst))
+            openTitle(game);
+        return;
+    }
     if (item >= MenuItemBindFirst) {
         bindingKey = true;
         return;
     }
     switch (item) {
-    case MenuItemClimb:
     case MenuItemRestart:
+        if (game.practice->active()) {
+            // In a practice, the chapter from its start again.
+            closeToPlay(game);
+            game.practice->restart(game);
+            break;
+        }
+        [[fallthrough]];
+    case MenuItemClimb:
         // A new climb from the start with every level fresh, as leaving the editor gives.
         closeToPlay(game);
         game.leaveEditor();
         break;
     case MenuItemPractise:
+        openChapters(game);
+        break;
     case MenuItemTowers:
-        notice = "NOT IN THIS VERSION YET";
+        openTowers();
+        break;
+    case MenuItemTower:
+        chooseTower(game, selected, false);
         break;
     case MenuItemEditor:
     case MenuItemOpenEditor:
@@ -399,6 +467,27 @@ void Menu::choose(Game& game)
     case MenuItemOptions:
         openPage(MenuPageOptions);
         break;
+    case MenuItemReplays: {
+        replayFiles.clear();
+        replayLabels.clear();
+        for (const KeptReplay& replay : game.replays->kept(game)) {
+            replayFiles.push_back(replay.path);
+            replayLabels.push_back(replay.label);
+        }
+        openPage(MenuPageReplays);
+        if (replayFiles.empty())
+            notice = "NO CLIMB KEPT YET";
+        break;
+    }
+    case MenuItemWatch: {
+        const std::string file = replayFiles[static_cast<size_t>(selected)];
+        closeToPlay(game);
+        if (!game.replays->watch(game, file)) {
+            openPage(MenuPageReplays);
+            notice = "THAT REPLAY CANNOT BE PLAYED (SEE BELOW)";
+        }
+        break;
+    }
     case MenuItemHelp:
         openPage(MenuPageHelp);
         break;
@@ -431,6 +520,44 @@ void Menu::choose(Game& game)
     }
 }
 
+void Menu::openTowers()
+{
+    towers = listTowers(towerPlacesNow());
+    openPage(MenuPageTowers);
+    if (towers.size() > TowersShown)
+        notice = std::to_string(towers.size() - TowersShown) + " MORE NOT SHOWN";
+}
+
+void Menu::chooseTower(Game& game, int32_t index, bool edit)
+{
+    const TowerEntry& tower = towers[static_cast<size_t>(index)];
+    if (tower.use != TowerUsable) {
+        notice = "THIS TOWER CANNOT BE PLAYED";
+        return;
+    }
+    if (tower.current) {
+        // The tower already open: played or edited at once, as Climb and Editor do.
+        current = MenuPageNone;
+        if (edit) {
+            game.enterEditor();
+        } else {
+            closeToPlay(game);
+            game.leaveEditor();
+        }
+        return;
+    }
+    if (game.editingSession()) {
+        notice = "LEAVE THE EDITOR FIRST";
+        return;
+    }
+    if (launcherFromEnvironment().empty()) {
+        notice = "START THE GAME WITH VERTIGON TO CHANGE TOWERS";
+        return;
+    }
+    switchTo = TowerSwitch{true, tower.own ? "" : tower.folder, edit};
+    game.quitRequested = true;
+}
+
 void Menu::change(Game& game, MenuItem item, int32_t delta)
 {
     SoundPlayer& sound = *game.sound;
@@ -450,6 +577,9 @@ void Menu::change(Game& game, MenuItem item, int32_t delta)
     case MenuItemCamera:
         settings.cameraDistance = std::clamp(settings.cameraDistance + delta, 1, CameraDistanceSteps);
         break;
+    case MenuItemGhost:
+        setGhost(game, !settings.ghost);
+        return;
     default:
         return;
     }
@@ -484,6 +614,13 @@ void Menu::keep(Game& game)
     }
 }
 
+void Menu::setGhost(Game& game, bool on)
+{
+    settings.ghost = on;
+    game.replays->ghostChanged(game);
+    keep(game);
+}
+
 float Menu::lineY(int32_t index) const
 {
     const float first = current == MenuPageTitle ? TitleFirstLineY
@@ -497,7 +634,8 @@ int32_t Menu::lineAt(const Game& game, int32_t x, int32_t y) const
 {
     const float ox = static_cast<float>(x) / static_cast<float>(game.windowWidth) * 2 * OverlayHalf - OverlayHalf;
     const float oy = OverlayHalf - static_cast<float>(y) / static_cast<float>(game.windowHeight) * 2 * OverlayHalf;
-    if (ox < PanelLeft || ox > PanelRight)
+    const float left = widePage() ? HelpX - PanelMargin : PanelLeft;
+    if (ox < left || ox > -left)
         return -1;
     const int32_t count = static_cast<int32_t>(items().size());
     for (int32_t i = 0; i < count; ++i) {
@@ -556,7 +694,7 @@ void Menu::drawOverlay(const Game& game) const
                       : current == MenuPageHelp  ? HelpFirstY + PanelMargin
                                                  : PageHeadingY + PanelMargin;
     const float bottom = lastY - PanelMargin - (notice.empty() ? 0.0f : LineSpacing);
-    if (current == MenuPageHelp) {
+    if (widePage()) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glColor4f(0.0f, 0.0f, 0.0f, PanelAlpha);
@@ -591,6 +729,15 @@ void Menu::drawOverlay(const Game& game) const
     case MenuPageLeaveClimb:
         centredLine(PageHeadingY, "THE CLIMB WILL END");
         break;
+    case MenuPageTowers:
+        centredLine(PageHeadingY, "TOWERS (ENTER: PLAY, E: EDIT)");
+        break;
+    case MenuPageChapters:
+        centredLine(PageHeadingY, "PRACTISE A CHAPTER");
+        break;
+    case MenuPageReplays:
+        centredLine(PageHeadingY, "REPLAYS");
+        break;
     case MenuPageHelp:
         for (size_t i = 0; i < std::size(HelpLines); ++i)
             drawText(HelpX, HelpFirstY - HelpSpacing * static_cast<float>(i), "%s", HelpLines[i]);
@@ -603,7 +750,7 @@ void Menu::drawOverlay(const Game& game) const
             glColor3f(SelectedRed, SelectedGreen, SelectedBlue);
         else
             glColor3f(1.0f, 1.0f, 1.0f);
-        const float x = current == MenuPageHelp ? HelpX : LineX;
+        const float x = widePage() ? HelpX : LineX;
         drawText(x, lineY(i), "%s%s", i == selected ? "> " : "", lineText(game, i).c_str());
     }
     if (!notice.empty()) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "menu/settings.h"
+#include "menu/tower_list.h"
+#include "menu/tower_switch.h"
 #include "scene/vector3.h"
 
 #include <SDL.h>
@@ -21,6 +23,9 @@ enum MenuPage : int32_t {
     MenuPageKeys,       // the key of each action
     MenuPageHelp,
     MenuPageLeaveClimb, // Ctrl-E during a timed climb: "the climb will end"
+    MenuPageTowers,     // the towers to play or edit
+    MenuPageChapters,   // the tower's chapters, to practise one
+    MenuPageReplays,    // the best climb and the last climbs kept, to watch
 };
 
 // What a line of a page does when chosen.
@@ -46,7 +51,13 @@ enum MenuItem : int32_t {
     MenuItemBack,
     MenuItemKeepClimbing,
     MenuItemOpenEditor,
+    MenuItemTower,     // a line of the towers page: which one, by its place
+    MenuItemReplays,
+    MenuItemWatch,     // one line per kept replay
+    MenuItemGhost,
     MenuItemBindFirst, // one per key action from here on
+    // One per chapter of the tower from here on, past every key action.
+    MenuItemChapterFirst = MenuItemBindFirst + 1000,
 };
 
 // The title screen, the pause menu, the options and the help, as a room of the game: Game
@@ -61,6 +72,8 @@ public:
     // file (empty: the defaults, kept nowhere). Reads it (its problems go to standard error,
     // one line each) and lets its full-screen choice override the program's.
     void configure(Game& game, bool titleFirst, const std::string& settingsFile);
+    // The game opens in the editor (the launcher's --edit), before started().
+    void openEditorFirst() { editorFirst = true; }
     // Once the scene is built: the sound takes the options, and the title screen opens
     // when asked for.
     void started(Game& game);
@@ -86,6 +99,8 @@ public:
     void openPause(Game& game);
     // Chooses the selected line, as Enter does.
     void choose(Game& game);
+    // The ghost option, from the options page or the G key: kept like any option.
+    void setGhost(Game& game, bool on);
     // M, Shift-M, '-' or '=' changed the sound: kept like a change made on the options page.
     void soundChanged(Game& game) { keep(game); }
 
@@ -100,14 +115,25 @@ public:
     std::vector<MenuItem> items() const;
     // Where the settings file's last write failed; empty when it succeeded or none was tried.
     const std::string& writeProblem() const { return lastWriteProblem; }
+    // The towers page's towers, as last listed.
+    const std::vector<TowerEntry>& towersListed() const { return towers; }
+    // The tower the game ends to start, when a tower was chosen on the towers page.
+    const TowerSwitch& towerSwitch() const { return switchTo; }
 
 private:
     void openPage(MenuPage page);
+    // The chapters page, or a notice when the tower has no chapters.
+    void openChapters(Game& game);
     void closeToPlay(Game& game);
     void back(Game& game);
     void change(Game& game, MenuItem item, int32_t delta);
     void keep(Game& game);
     void toggleFullscreen(Game& game);
+    void openTowers();
+    // Plays (or edits) the tower of line index: this one at once, another through the launcher.
+    void chooseTower(Game& game, int32_t index, bool edit);
+    // The pages whose lines are long: drawn across the window.
+    bool widePage() const { return current == MenuPageHelp || current == MenuPageTowers; }
     // The line under a window point, or -1.
     int32_t lineAt(const Game& game, int32_t x, int32_t y) const;
     float lineY(int32_t index) const;
@@ -116,6 +142,9 @@ private:
     std::string settingsFile;
     std::string lastWriteProblem;
     bool titleFirst = false;
+    bool editorFirst = false;
+    std::vector<TowerEntry> towers;     // the towers page's lines
+    TowerSwitch switchTo;
     MenuPage current = MenuPageNone;
     MenuPage returnPage = MenuPageNone; // where Back on the options or help page goes
     int32_t selected = 0;
@@ -125,9 +154,9 @@ private:
     std::string towerName;
     std::string bestLine;               // the title screen's best time of the tower
     std::string lastLine;               // and its last climb kept
+    std::vector<std::string> chapterLines; // the chapters page: a chapter and its best a line
+    std::vector<std::string> replayFiles; // the replays page's files, by line
+    std::vector<std::string> replayLabels;
     bool padHeld[4] = {};               // up, down, left, right of the pad last frame
     int32_t hoveredLine = -1;           // the line under the pointer at its last motion
 };
-
-// The tower's name on the title screen: the folder the game runs in.
-std::string towerNameOfFolder(const std::string& folder);

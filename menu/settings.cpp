@@ -67,6 +67,8 @@ int handleEntry(void* user, const char* section, const char* name, const char* v
         good = s.fullscreenKept = readYesNo(value, s.fullscreen);
     else if (sec == DisplaySection && key == "camera")
         good = readNumber(value, 1, CameraDistanceSteps, s.cameraDistance);
+    else if (sec == DisplaySection && key == "ghost")
+        good = readYesNo(value, s.ghost);
     else if (sec == KeysSection) {
         known = false;
         for (int32_t a = 0; a < KeyActionCount; ++a)
@@ -141,6 +143,7 @@ std::string writeSettings(const std::string& path, const Settings& s)
         if (s.fullscreenKept)
             out << "fullscreen = " << yesNo(s.fullscreen) << "\n";
         out << "camera = " << s.cameraDistance << "\n"
+            << "ghost = " << yesNo(s.ghost) << "\n"
             << "\n[" << KeysSection << "]\n";
         for (int32_t a = 0; a < KeyActionCount; ++a)
             out << KeyBindings::actionName(static_cast<KeyAction>(a)) << " = "

@@ -8,7 +8,8 @@
 
 // The options a player sets on the options page, kept between runs in settings.ini:
 //   [sound]    effects = 0..8, music = 0..8, mute = yes|no
-//   [display]  fullscreen = yes|no (absent: the program's own choice), camera = 1..5
+//   [display]  fullscreen = yes|no (absent: the program's own choice), camera = 1..5,
+//              ghost = yes|no (the best climb's ghost during a climb)
 //   [keys]     left = left, a   (one line per action, one or two key names)
 constexpr int32_t SettingsVolumeSteps = 8;
 constexpr int32_t DefaultEffectsVolume = 6;
@@ -26,6 +27,7 @@ struct Settings {
     bool fullscreenKept = false; // the file says whether to start full screen
     bool fullscreen = false;
     int32_t cameraDistance = DefaultCameraDistance;
+    bool ghost = true;           // the best climb's ghost shows during a climb
     KeyBindings keys;
 };
 

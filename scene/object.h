@@ -24,12 +24,22 @@ struct FrameContext {
     const uint8_t* pressed = nullptr; // keys pressed since the last step, however briefly; same index
 };
 
+// The editor's cursor: the cell under the mouse on the edited level, and the code a click
+// there would paint on which layer. The start values select no cell and no layer.
+struct CellCursor {
+    int32_t x = -1;
+    int32_t z = -1;
+    int32_t layer = -1;
+    int32_t code = 0;
+};
+
 // Handed to every render, once per frame, and handed on unchanged to every descendant.
 struct RenderContext {
     const ViewVolume* viewVolume = nullptr; // the frame's view in world coordinates; null: draw everything
     const RenderOptions* options = nullptr; // savings in drawing; null: all but laying item depths first
     bool editing = false;                   // the editor is open: its level previews the cursor's cell
     int32_t editedLevel = 0;                // the level the editor edits
+    CellCursor cursor;                      // the editor's, previewed on the edited level
     bool hideInactiveLevels = false;        // while editing, the edited level is drawn alone
 };
 

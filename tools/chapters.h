@@ -15,14 +15,16 @@ struct ClimbChapter {
     int firstLevel;
     ChapterLesson lesson;
     int code; // the tile or item code of LessonTile and LessonItem
+    const char* rule; // what the new thing does, in one line: the game's chapter card shows it
 };
 
 inline constexpr ClimbChapter climbChapters[] = {
-    {"First steps: the booster, save points and a first guard", 7, LessonItem, 1},
-    {"Ice", 10, LessonTile, 2},
-    {"Conveyors", 13, LessonTile, 3},
-    {"Magnets", 16, LessonTile, 7},
-    {"Leaps over holes", 19, LessonLeap, 0},
+    {"First steps: the booster, save points and a first guard", 7, LessonItem, 1,
+     "Space on a booster lifts you up; save points keep your place; guards fling you off"},
+    {"Ice", 10, LessonTile, 2, "Ice: you keep sliding the way you were going"},
+    {"Conveyors", 13, LessonTile, 3, "Conveyors: they carry you their way, whatever you steer"},
+    {"Magnets", 16, LessonTile, 7, "Magnets: half speed, and no jumping while you stand on one"},
+    {"Leaps over holes", 19, LessonLeap, 0, "Leaps: run at the hole and press Space before its edge"},
 };
 
 inline constexpr int climbChapterCount = static_cast<int>(sizeof(climbChapters) / sizeof(climbChapters[0]));

@@ -1,6 +1,7 @@
 // vertigon-content: writes the game's meshes, textures, sounds, levels and
 // lighting programs into a data folder (default "data"). The output depends on
 // nothing but this source, so running it again gives the same files.
+#include "chapterfile.h"
 #include "contentmeshes.h"
 #include "contentsounds.h"
 #include "contenttextures.h"
@@ -71,9 +72,10 @@ int main(int argc, char** argv) {
     content::writeAllTextures(folder);
     content::writeAllSounds(folder);
     content::writeLevels(folder, levels);
+    content::writeChapters(folder);
     const int editedCount = content::applyEditedLevels(folder, edited);
     content::writeLightingPrograms(folder);
-    std::printf("vertigon-content: wrote meshes, textures, sounds, %zu levels and lighting programs to %s\n",
+    std::printf("vertigon-content: wrote meshes, textures, sounds, %zu levels, their chapters and lighting programs to %s\n",
                 levels.size(), folder.c_str());
     if (editedCount > 0)
         std::printf("vertigon-content: %d levels from the editor, kept in %s\n", editedCount, edited.c_str());

@@ -122,10 +122,12 @@ Roof roofOf(const Mesh& mesh)
     return roof;
 }
 
-void CellOcclusion::beginFrame(const Vector3& eyeInWorld, const Map::MeshList& tileMeshes, int32_t cursorAt)
+void CellOcclusion::beginFrame(const Vector3& eyeInWorld, const Map::MeshList& tileMeshes, int32_t cursorAt,
+                               const CellCursor& editorCursor)
 {
     eye = eyeInWorld;
     cursorLevel = cursorAt;
+    cursor = editorCursor;
     roofLevels.clear();
     hiddenTotal = 0;
     const Mesh* first = tileMeshes.empty() ? nullptr : tileMeshes.front().get();
@@ -161,7 +163,7 @@ bool CellOcclusion::findHidden(const Map& map, const Vector3& floor)
             Box box;
             for (int32_t layer = LayerTiles; layer < layers; ++layer) {
                 const Map::MeshList& meshes = layer == LayerTiles ? map.tileMeshes : map.itemMeshes;
-                const int32_t code = drawnCode(map, x, z, layer, editing);
+                const int32_t code = drawnCode(map, x, z, layer, editing ? &cursor : nullptr);
                 if (code > 0 && code <= static_cast<int32_t>(meshes.size()))
                     box = unite(box, meshes[static_cast<size_t>(code - 1)]->bounds);
             }
@@ -215,7 +217,7 @@ bool CellOcclusion::underRoof(const RoofLevel& level, const Box& box) const
                static_cast<float>((minZ + maxZ) / 2.0) - level.floor.z, column, row);
     if (!map.contains(column, row, LayerTiles))
         return false;
-    const int32_t code = drawnCode(map, column, row, LayerTiles, level.editing);
+    const int32_t code = drawnCode(map, column, row, LayerTiles, level.editing ? &cursor : nullptr);
     if (code <= 0 || code > static_cast<int32_t>(roofs.size()))
         return false;
     const Roof& roof = roofs[static_cast<size_t>(code - 1)];

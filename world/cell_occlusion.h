@@ -35,8 +35,9 @@ class CellOcclusion {
 public:
     // Before the levels of a frame: the eye in the World's coordinates and the tile meshes,
     // whose roofs are worked out again only when the list changes; the level that previews
-    // the editor's cursor, or NoCursorLevel.
-    void beginFrame(const Vector3& eye, const Map::MeshList& tileMeshes, int32_t cursorLevel = NoCursorLevel);
+    // the editor's cursor (or NoCursorLevel) and that cursor.
+    void beginFrame(const Vector3& eye, const Map::MeshList& tileMeshes, int32_t cursorLevel = NoCursorLevel,
+                    const CellCursor& cursor = CellCursor{});
     // A level just drawn with its floor at `floor`: the first few below the eye serve as
     // roofs for the levels under them.
     void levelDrawn(const Map& map, const Vector3& floor);
@@ -60,6 +61,7 @@ private:
 
     Vector3 eye;
     int32_t cursorLevel = NoCursorLevel;
+    CellCursor cursor;
     const Mesh* roofsOf = nullptr; // the first tile mesh the roofs were worked out for
     std::vector<Roof> roofs;       // by tile code - 1
     std::vector<RoofLevel> roofLevels;

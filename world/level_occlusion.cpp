@@ -56,7 +56,7 @@ void drawBox(const Box& box)
 }
 }
 
-Box levelBox(const Map& map, const Box& cell)
+Box levelBox(const Map& map, const Box& cell, const CellCursor* cursor)
 {
     // The first and last columns and rows that can draw.
     int32_t lowX = map.width, highX = -1, lowZ = map.depth, highZ = -1;
@@ -76,8 +76,8 @@ Box levelBox(const Map& map, const Box& cell)
             }
         }
     }
-    if (map.cursorX >= 0 && map.cursorX < map.width && map.cursorZ >= 0 && map.cursorZ < map.depth)
-        take(map.cursorX, map.cursorZ);
+    if (cursor != nullptr && cursor->x >= 0 && cursor->x < map.width && cursor->z >= 0 && cursor->z < map.depth)
+        take(cursor->x, cursor->z);
     Box box;
     if (highX < 0)
         return Box{};

@@ -6,11 +6,11 @@
 #include <cstdint>
 
 // The box that holds every cell of the level that can draw anything (a code in its tile or
-// item layer, or the editor's cursor) with any of the contents of `cell` (a box around a
-// cell centre) drawn at it. The bigger the box, the more it costs to test, so empty rows
-// and columns at the edges are left out. A level with nothing to draw gives an empty box
-// (low above high).
-Box levelBox(const Map& map, const Box& cell);
+// item layer, or the editor's cursor when the level previews it) with any of the contents
+// of `cell` (a box around a cell centre) drawn at it. The bigger the box, the more it costs
+// to test, so empty rows and columns at the edges are left out. A level with nothing to
+// draw gives an empty box (low above high).
+Box levelBox(const Map& map, const Box& cell, const CellCursor* cursor = nullptr);
 
 // Asks OpenGL whether anything inside a box, in the current model space, could still be
 // seen over what is drawn so far: the box's front faces go through the depth test alone,

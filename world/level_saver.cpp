@@ -3,6 +3,7 @@
 #include "assets/regular_file.h"
 #include "world/file_stamp.h"
 #include "world/map.h"
+#include "world/staged_file.h"
 
 #include <algorithm>
 #include <cctype>
@@ -21,50 +22,12 @@
 namespace fs = std::filesystem;
 
 namespace {
-// Mode for a file that did not exist before (the umask applies).
-constexpr mode_t NewFileMode = 0666;
-constexpr mode_t NewFolderMode = 0777;
 // More links than this in a row is a loop.
 constexpr int MaxLinkHops = 40;
-// The random part of a temporary name from mkstemp.
-constexpr size_t TemporarySuffixLength = 6;
 // Recovery copies of one level written within the same second.
 constexpr int MaxCopiesPerSecond = 999;
 // "20261217-103015" and an optional "-N" after it.
 constexpr size_t TimeStampLength = 15;
-
-std::string describe(const char* what, int error)
-{
-    return std::string(what) + " (" + std::strerror(error) + ")";
-}
-
-bool writeAll(int fd, const std::string& text)
-{
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// The rename is only on disk once the folder that holds it is.
-void syncFolderOf(const std::string& path)
-{
-    std::string folder = fs::path(path).parent_path().string();
-    if (folder.empty())
-        folder = ".";
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
 
 bool allDigits(const std::string& text, size_t from, size_t to)
 {
@@ -103,7 +66,7 @@ std::string makeFolderFor(const std::string& path)
 {
     const std::string folder = fs::path(path).parent_path().string();
     if (!folder.empty() && ::mkdir(folder.c_str(), NewFolderMode) != 0 && errno != EEXIST)
-        return describe(("cannot make the folder " + folder).c_str(), errno);
+        return describeError("cannot make the folder " + folder, errno);
     return "";
 }
 
@@ -169,42 +132,17 @@ std::string replaceFileContents(const std::string& path, const std::string& text
 {
     const std::string target = followLinks(path);
 
-    // A file that exists keeps its permissions; one that may not be written stays as it is,
-    // although the folder would let a new file take its place.
-    struct stat old {};
-    const bool existed = ::lstat(target.c_str(), &old) == 0;
-    if (existed) {
-        const int probe = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (probe < 0)
-            return describe("the file cannot be opened for writing", errno) + "; it is left as it was";
-        ::close(probe);
-    }
-
-    std::string tempName = target + SaveTemporaryInfix + std::string(TemporarySuffixLength, 'X');
-    const int fd = ::mkstemp(tempName.data());
-    if (fd < 0)
-        return describe("cannot create a file beside it", errno);
-    if (existed) {
-        ::fchmod(fd, old.st_mode & 07777);
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(fd, NewFileMode & ~mask);
-    }
-
-    int writeError = 0;
-    if (!writeAll(fd, text) || ::fsync(fd) != 0)
-        writeError = errno;
-    if (::close(fd) != 0 && writeError == 0)
-        writeError = errno;
-    if (writeError != 0) {
-        ::unlink(tempName.c_str());
-        return describe("writing failed", writeError) + "; the old file is unchanged";
-    }
-    if (::rename(tempName.c_str(), target.c_str()) != 0) {
+    const StagedFile staged = stageBeside(target, text);
+    if (staged.failure == StageFailureReadOnly)
+        return staged.problem + "; it is left as it was";
+    if (staged.failure == StageFailureWrite)
+        return staged.problem + "; the old file is unchanged";
+    if (staged.failure != StageFailureNone)
+        return staged.problem;
+    if (::rename(staged.path.c_str(), target.c_str()) != 0) {
         const int renameError = errno;
-        ::unlink(tempName.c_str());
-        return describe("cannot replace the file", renameError) + "; the old file is unchanged";
+        ::unlink(staged.path.c_str());
+        return describeError("cannot replace the file", renameError) + "; the old file is unchanged";
     }
     syncFolderOf(target);
     return "";
@@ -229,7 +167,7 @@ std::string writeRecoveryCopy(const std::string& levelFile, const std::string& s
         if (writeNewFile(path, text))
             return "";
         if (errno != EEXIST)
-            return describe(("cannot write " + path).c_str(), errno);
+            return describeError("cannot write " + path, errno);
     }
     return "too many copies in " + fs::path(base).parent_path().string() + " this second";
 }
@@ -423,7 +361,7 @@ std::string retireLevelFile(const std::string& levelFile)
         copy = base + "-" + std::to_string(n);
     std::string problem = makeFolderFor(copy);
     if (problem.empty() && ::rename(levelFile.c_str(), copy.c_str()) != 0)
-        problem = describe(("cannot move it to " + copy).c_str(), errno);
+        problem = describeError("cannot move it to " + copy, errno);
     if (!problem.empty()) {
         std::cerr << levelFile << ": no longer used, but " << problem << "; it is left as it was\n";
         return problem;

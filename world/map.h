@@ -145,10 +145,6 @@ public:
     std::vector<int32_t> cells; // layer-major, then row, then column
     std::string fileName;
     World* world = nullptr;     // not owned
-    int32_t cursorX = -1;       // editor cursor; the start values select no cell
-    int32_t cursorZ = -1;
-    int32_t cursorLayer = -1;
-    int32_t cursorCode = 0;
     float cellWidth = CellSize;
     float cellDepth = CellSize;
     const MeshList& tileMeshes; // the World's, not owned
@@ -187,14 +183,15 @@ Vector3 cellCentre(const Map& map, int32_t x, int32_t z);
 // The span of cell centres from (x0, z0) to (x1, z1).
 Box centresBetween(const Map& map, int32_t x0, int32_t z0, int32_t x1, int32_t z1);
 
-// The code a cell of a layer is drawn with: on the level the editor is editing, its cursor
-// cell previews the code a click would paint.
-int32_t drawnCode(const Map& map, int32_t x, int32_t z, int32_t layer, bool editing);
-// True for the level the editor is editing now (cursorLevel): only it previews its cursor,
-// and another level keeps the cursor it had when it was last edited.
+// The code a cell of a layer is drawn with: given the editor's cursor (on the level the
+// editor is editing), its cell previews the code a click would paint.
+int32_t drawnCode(const Map& map, int32_t x, int32_t z, int32_t layer, const CellCursor* cursor);
+// True for the level the editor is editing now (cursorLevel): only it previews the cursor.
 bool showsCursor(const Map& map, int32_t cursorLevel);
 // The level a frame drawn with ctx previews the editor's cursor on, or NoCursorLevel.
 int32_t cursorLevelOf(const RenderContext* ctx);
+// The editor's cursor when a frame drawn with ctx previews it on this level, else null.
+const CellCursor* cursorShownOn(const Map& map, const RenderContext* ctx);
 
 // The box that holds every mesh of the list, each in its own space: around a cell centre,
 // what any of them drawn there can cover. Empty for a list without vertices.

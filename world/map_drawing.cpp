@@ -11,8 +11,8 @@ namespace {
 // volume, a column whose meshes would all lie outside it is passed over, and in a column
 // that straddles it so is each cell whose own mesh would. Given marks of hidden cells (one
 // a cell, x fastest), a marked cell is passed over too.
-void renderLayer(const Map& map, int32_t layer, const Map::MeshList& meshes, bool editing, const ViewVolume* volume,
-                 const std::vector<uint8_t>* hidden, RenderContext* ctx)
+void renderLayer(const Map& map, int32_t layer, const Map::MeshList& meshes, const CellCursor* cursor,
+                 const ViewVolume* volume, const std::vector<uint8_t>* hidden, RenderContext* ctx)
 {
     const auto meshCount = static_cast<int32_t>(meshes.size());
     const Box layerBounds = volume != nullptr ? meshesBounds(meshes) : Box{};
@@ -24,7 +24,7 @@ void renderLayer(const Map& map, int32_t layer, const Map::MeshList& meshes, boo
                 continue;
         }
         for (int32_t z = 0; z < map.depth; ++z) {
-            const int32_t code = drawnCode(map, x, z, layer, editing);
+            const int32_t code = drawnCode(map, x, z, layer, cursor);
             if (code <= 0 || code > meshCount)
                 continue;
             const size_t cell = static_cast<size_t>(z) * static_cast<size_t>(map.width) + static_cast<size_t>(x);
@@ -44,14 +44,14 @@ void renderLayer(const Map& map, int32_t layer, const Map::MeshList& meshes, boo
 
 // The item layer's depth alone: no colour is written and nothing is shaded. The vertex
 // program stays on, so every item lands on the very depths it is drawn at afterwards.
-void layItemDepths(const Map& map, bool editing, const ViewVolume* volume, const std::vector<uint8_t>* hidden,
-                   RenderContext* ctx)
+void layItemDepths(const Map& map, const CellCursor* cursor, const ViewVolume* volume,
+                   const std::vector<uint8_t>* hidden, RenderContext* ctx)
 {
     const GLboolean textured = glIsEnabled(GL_TEXTURE_2D);
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     glDisable(GL_FRAGMENT_PROGRAM_ARB);
     glDisable(GL_TEXTURE_2D);
-    renderLayer(map, LayerItems, map.itemMeshes, editing, volume, hidden, ctx);
+    renderLayer(map, LayerItems, map.itemMeshes, cursor, volume, hidden, ctx);
     if (textured)
         glEnable(GL_TEXTURE_2D);
     glEnable(GL_FRAGMENT_PROGRAM_ARB);
@@ -61,7 +61,7 @@ void layItemDepths(const Map& map, bool editing, const ViewVolume* volume, const
 // Both layers, tiles first; volume null draws every cell, and so does hidden null.
 void renderLayers(Map& map, const ViewVolume* volume, const std::vector<uint8_t>* hidden, RenderContext* ctx)
 {
-    const bool editing = showsCursor(map, cursorLevelOf(ctx));
+    const CellCursor* cursor = cursorShownOn(map, ctx);
     // Without cells there is nothing to draw, and a row of a billion empty columns is not worth walking.
     if (map.cells.empty())
         return;
@@ -74,11 +74,11 @@ void renderLayers(Map& map, const ViewVolume* volume, const std::vector<uint8_t>
                                  map.layerCount > LayerItems && GLEW_ARB_fragment_program &&
                                  glIsEnabled(GL_FRAGMENT_PROGRAM_ARB);
     if (itemDepthsFirst)
-        layItemDepths(map, editing, volume, hidden, ctx);
+        layItemDepths(map, cursor, volume, hidden, ctx);
     if (map.layerCount > LayerTiles)
-        renderLayer(map, LayerTiles, map.tileMeshes, editing, volume, hidden, ctx);
+        renderLayer(map, LayerTiles, map.tileMeshes, cursor, volume, hidden, ctx);
     if (map.layerCount > LayerItems)
-        renderLayer(map, LayerItems, map.itemMeshes, editing, volume, hidden, ctx);
+        renderLayer(map, LayerItems, map.itemMeshes, cursor, volume, hidden, ctx);
 }
 }
 

@@ -18,10 +18,10 @@ Box centresBetween(const Map& map, int32_t x0, int32_t z0, int32_t x1, int32_t z
     return centres;
 }
 
-int32_t drawnCode(const Map& map, int32_t x, int32_t z, int32_t layer, bool editing)
+int32_t drawnCode(const Map& map, int32_t x, int32_t z, int32_t layer, const CellCursor* cursor)
 {
-    if (editing && map.cursorLayer == layer && x == map.cursorX && z == map.cursorZ)
-        return map.cursorCode;
+    if (cursor != nullptr && cursor->layer == layer && x == cursor->x && z == cursor->z)
+        return cursor->code;
     // What play took from the level is not drawn.
     if (layer == LayerItems && map.itemTaken(x, z))
         return ItemNone;
@@ -36,6 +36,11 @@ bool showsCursor(const Map& map, int32_t cursorLevel)
 int32_t cursorLevelOf(const RenderContext* ctx)
 {
     return ctx != nullptr && ctx->editing ? ctx->editedLevel : NoCursorLevel;
+}
+
+const CellCursor* cursorShownOn(const Map& map, const RenderContext* ctx)
+{
+    return showsCursor(map, cursorLevelOf(ctx)) ? &ctx->cursor : nullptr;
 }
 
 Box meshesBounds(const Map::MeshList& meshes)

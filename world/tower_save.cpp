@@ -2,6 +2,7 @@
 
 #include "assets/regular_file.h"
 #include "world/level_saver.h"
+#include "world/staged_file.h"
 
 #include <cerrno>
 #include <cstring>
@@ -22,9 +23,6 @@ constexpr const char* RemoveStep = "remove";
 constexpr char Separator = '\t';
 // Far more than any journal of a tower of MaxLevels levels.
 constexpr int64_t MaxJournalBytes = int64_t{16} * 1024 * 1024;
-constexpr size_t TemporarySuffixLength = 6;
-constexpr mode_t NewFileMode = 0666;
-constexpr mode_t NewFolderMode = 0777;
 constexpr int MaxRetiredCopies = 100000;
 
 TowerSaveStepHook stepHook = nullptr;
@@ -34,11 +32,6 @@ void step(int32_t& count)
     if (stepHook != nullptr)
         stepHook(count);
     ++count;
-}
-
-std::string describe(const std::string& what, int error)
-{
-    return what + " (" + std::strerror(error) + ")";
 }
 
 std::string folderOf(const std::string& path)
@@ -62,62 +55,6 @@ bool exists(const std::string& path)
     return ::lstat(path.c_str(), &info) == 0;
 }
 
-bool writeAll(int fd, const std::string& text)
-{
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// Writes text, synced, into a new temporary file beside target with target's permissions
-// (or a new file's); staged names it. "" or why not.
-std::string stage(const std::string& target, const std::string& text, std::string& staged)
-{
-    struct stat old {};
-    const bool existed = ::lstat(target.c_str(), &old) == 0;
-    if (existed) {
-        // One that may not be written stays as it is, although the folder would let a new
-        // file take its place.
-        const int probe = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (probe < 0)
-            return describe("the file cannot be opened for writing", errno);
-        ::close(probe);
-    }
-    staged = target + SaveTemporaryInfix + std::string(TemporarySuffixLength, 'X');
-    const int fd = ::mkstemp(staged.data());
-    if (fd < 0) {
-        const int error = errno;
-        staged.clear();
-        return describe("cannot create a file beside it", error);
-    }
-    if (existed) {
-        ::fchmod(fd, old.st_mode & 07777);
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(fd, NewFileMode & ~mask);
-    }
-    int error = 0;
-    if (!writeAll(fd, text) || ::fsync(fd) != 0)
-        error = errno;
-    if (::close(fd) != 0 && error == 0)
-        error = errno;
-    if (error != 0) {
-        ::unlink(staged.c_str());
-        staged.clear();
-        return describe("writing failed", error);
-    }
-    return "";
-}
-
 // A second name in the recovery folder for the file at source (a link itself, not what it
 // points at), or a copy when the file system has no such names. "" or why not.
 std::string keepRetired(const std::string& file, const std::string& source, std::string& copy)
@@ -125,7 +62,7 @@ std::string keepRetired(const std::string& file, const std::string& source, std:
     const std::string base = recoveryFileName(file) + ".retired";
     const std::string folder = folderOf(base);
     if (::mkdir(folder.c_str(), NewFolderMode) != 0 && errno != EEXIST)
-        return describe("cannot make the folder " + folder, errno);
+        return describeError("cannot make the folder " + folder, errno);
     for (int n = 1; n <= MaxRetiredCopies; ++n) {
         copy = n == 1 ? base : base + "-" + std::to_string(n);
         if (::link(source.c_str(), copy.c_str()) == 0)
@@ -133,7 +70,7 @@ std::string keepRetired(const std::string& file, const std::string& source, std:
         if (errno == EEXIST)
             continue;
         if (errno != EXDEV && errno != EPERM && errno != EMLINK)
-            return describe("cannot keep it as " + copy, errno);
+            return describeError("cannot keep it as " + copy, errno);
         const FileRead read = readRegularFile(source, MaxJournalBytes * 16);
         if (!read.read)
             return "cannot read it to keep it (" + read.reason + ")";
@@ -141,7 +78,7 @@ std::string keepRetired(const std::string& file, const std::string& source, std:
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
-            return describe("cannot keep it as " + copy, errno);
+            return describeError("cannot keep it as " + copy, errno);
         }
         int error = 0;
         if (!writeAll(fd, read.contents) || ::fsync(fd) != 0)
@@ -150,7 +87,7 @@ std::string keepRetired(const std::string& file, const std::string& source, std:
             error = errno;
         if (error != 0) {
             ::unlink(copy.c_str());
-            return describe("cannot keep it as " + copy, error);
+            return describeError("cannot keep it as " + copy, error);
         }
         return "";
     }
@@ -198,10 +135,10 @@ std::string carryOut(const std::vector<JournalStep>& steps, int32_t& stepCount)
         step(stepCount);
         if (journalStep.remove) {
             if (exists(journalStep.target) && ::unlink(journalStep.target.c_str()) != 0)
-                return describe("cannot remove " + journalStep.target, errno);
+                return describeError("cannot remove " + journalStep.target, errno);
         } else if (exists(journalStep.staged) &&
                    ::rename(journalStep.staged.c_str(), journalStep.target.c_str()) != 0) {
-            return describe("cannot put " + journalStep.target + " in place", errno);
+            return describeError("cannot put " + journalStep.target + " in place", errno);
         }
     }
     for (const JournalStep& journalStep : steps)
@@ -291,11 +228,10 @@ TowerSaveOutcome saveTowerFiles(const std::string& worldFile, const std::vector<
             continue;
         }
         step(stepCount);
-        std::string staged;
-        const std::string problem = stage(target, change.text, staged);
-        if (!problem.empty())
-            return fail(change.file, problem);
-        steps.push_back({false, staged, target});
+        const StagedFile staged = stageBeside(target, change.text);
+        if (staged.failure != StageFailureNone)
+            return fail(change.file, staged.problem);
+        steps.push_back({false, staged.path, target});
     }
     for (const JournalStep& journalStep : steps)
         syncFolder(folderOf(journalStep.staged.empty() ? journalStep.target : journalStep.staged));
@@ -312,18 +248,17 @@ TowerSaveOutcome saveTowerFiles(const std::string& worldFile, const std::vector<
     }
     text += std::string(JournalEnd) + "\n";
     step(stepCount);
-    std::string stagedJournal;
-    std::string problem = stage(journal, text, stagedJournal);
-    if (!problem.empty())
-        return fail(journal, problem);
-    steps.push_back({false, stagedJournal, journal}); // so that a failure removes it too
-    if (::rename(stagedJournal.c_str(), journal.c_str()) != 0)
-        return fail(journal, describe("cannot put the save journal in place", errno));
+    const StagedFile stagedJournal = stageBeside(journal, text);
+    if (stagedJournal.failure != StageFailureNone)
+        return fail(journal, stagedJournal.problem);
+    steps.push_back({false, stagedJournal.path, journal}); // so that a failure removes it too
+    if (::rename(stagedJournal.path.c_str(), journal.c_str()) != 0)
+        return fail(journal, describeError("cannot put the save journal in place", errno));
     steps.pop_back();
     syncFolder(folder);
 
     outcome.changedDisk = true;
-    problem = carryOut(steps, stepCount);
+    const std::string problem = carryOut(steps, stepCount);
     if (!problem.empty()) {
         outcome.problem = problem + "; the save is finished when the game or the check next reads the tower";
         outcome.file = journal;
@@ -347,7 +282,7 @@ std::string finishInterruptedSave(const std::string& worldFile)
     if (problem.empty())
         problem = carryOut(steps, stepCount);
     if (problem.empty() && ::unlink(journal.c_str()) != 0)
-        problem = describe("cannot remove " + journal, errno);
+        problem = describeError("cannot remove " + journal, errno);
     if (!problem.empty()) {
         problem = "a save of this tower was cut off and cannot be finished: " + problem;
         std::cerr << worldFile << ": " << problem << "\n";

@@ -91,7 +91,7 @@ void World::draw(RenderContext* ctx)
     framesUntilAsked.resize(levels.size(), 0);
     bool coverBelowEye = false; // a level below the eye has been drawn
     const Vector3 eye = eyeInModelSpace(); // in the World's space, asked once a frame
-    cellOcclusion.beginFrame(eye, tileMeshes, cursorLevelOf(ctx));
+    cellOcclusion.beginFrame(eye, tileMeshes, cursorLevelOf(ctx), ctx != nullptr ? ctx->cursor : CellCursor{});
     coveredLevels = 0;
     for (int32_t k = levelCount() - 1; k >= 0; --k) {
         const auto slot = static_cast<size_t>(k);
@@ -108,7 +108,7 @@ void World::draw(RenderContext* ctx)
             if (framesUntilAsked[slot] > 0) {
                 --framesUntilAsked[slot];
             } else {
-                covered = occlusion.boxHidden(levelBox(map, cellContents));
+                covered = occlusion.boxHidden(levelBox(map, cellContents, cursorShownOn(map, ctx)));
                 framesUntilAsked[slot] = covered ? 0 : FramesBetweenAsking;
             }
         }

@@ -105,6 +105,9 @@ const Stretch Stretches[] = {
 long long countedFrames(GameHarness& h, const Stretch& stretch)
 {
     stretch.prepare(h);
+    // The frame after the set-up starts or ends a climb's recording (a replay file written):
+    // no frame of steady play.
+    h.frame();
     const long long before = newCallCount();
     for (int i = 0; i < StretchFrames; ++i) {
         stretch.drive(h, i);

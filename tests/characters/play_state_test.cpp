@@ -114,7 +114,8 @@ TEST_F(PlayStateAlone, ANewLifeStartsTheLevelsAfreshWithoutReadingAFile)
     ASSERT_TRUE(saveLevel().itemTaken(SaveCell, SaveCell));
     const Vector3 marker = saveLevel().cellCentre(EnemyColumn, EnemyRow);
     ASSERT_NE(saveLevel().enemies.at(0)->position.x, marker.x) << "the enemy chased the player";
-    const int32_t triangles = saveLevel().enemies.at(0)->triangleCount;
+    const Mesh* shape = &saveLevel().enemies.at(0)->shape();
+    const int32_t triangles = shape->triangleCount;
     ASSERT_GT(triangles, 0);
     std::vector<std::string> grids;
     for (const auto& level : play.world->levels)
@@ -133,7 +134,8 @@ TEST_F(PlayStateAlone, ANewLifeStartsTheLevelsAfreshWithoutReadingAFile)
     EXPECT_EQ(enemy.position.x, marker.x);
     EXPECT_EQ(enemy.position.z, marker.z);
     // The enemy mesh was read once, at the first spawn: the new enemy has its shape.
-    EXPECT_EQ(enemy.triangleCount, triangles);
+    EXPECT_EQ(&enemy.shape(), shape);
+    EXPECT_EQ(enemy.shape().triangleCount, triangles);
     ASSERT_EQ(play.world->children.size(), 1u);
     EXPECT_EQ(play.world->children[0], &enemy);
     for (size_t k = 0; k < grids.size(); ++k)
@@ -143,6 +145,49 @@ TEST_F(PlayStateAlone, ANewLifeStartsTheLevelsAfreshWithoutReadingAFile)
     stepUntilLanded();
     step();
     EXPECT_TRUE(saveLevel().itemTaken(SaveCell, SaveCell));
+}
+
+// Every enemy draws the one enemy mesh the play state read: none holds triangles of its
+// own, and the mesh lasts as long as an enemy that draws it.
+TEST_F(PlayStateAlone, EnemiesShareOneMeshAndCopyNoTriangles)
+{
+    Map& top = *play.world->level(SaveLevel + 1);
+    top.setCell(0, 0, LayerItems, ItemEnemy);
+    top.setCell(Side - 1, Side - 1, LayerItems, ItemEnemy);
+    play.refreshLevels(0);
+    std::vector<const Enemy*> enemies;
+    for (const auto& level : play.world->levels) {
+        for (const auto& enemy : level->enemies)
+            enemies.push_back(enemy.get());
+    }
+    ASSERT_EQ(enemies.size(), 3u);
+    const Mesh& shape = enemies[0]->shape();
+    ASSERT_NE(&shape, enemies[0]) << "the enemy draws a mesh apart from itself";
+    const size_t floats = static_cast<size_t>(shape.triangleCount) * Mesh::FloatsPerTriangle;
+    ASSERT_GT(floats, 0u);
+    EXPECT_EQ(shape.vertices.size(), floats);
+    for (const Enemy* enemy : enemies) {
+        EXPECT_EQ(&enemy->shape(), &shape);
+        EXPECT_TRUE(enemy->vertices.empty());
+        EXPECT_EQ(enemy->triangleCount, 0);
+        EXPECT_EQ(enemy->bounds.min.x, shape.bounds.min.x);
+        EXPECT_EQ(enemy->bounds.max.y, shape.bounds.max.y);
+    }
+
+    // An enemy that outlives its play state still has the mesh it draws.
+    std::unique_ptr<Enemy> kept;
+    {
+        PlayState other;
+        other.world = std::make_unique<World>("data/world.txt");
+        other.startLife(StateGetReady, drop, 0);
+        Map& level = *other.world->level(SaveLevel);
+        ASSERT_EQ(level.enemies.size(), 1u);
+        kept = std::move(level.enemies.back());
+        level.enemies.pop_back();
+        other.world->removeChild(kept.get());
+    }
+    ASSERT_NE(&kept->shape(), &shape) << "each play state reads its own";
+    EXPECT_EQ(kept->shape().vertices.size(), floats);
 }
 
 // In the editor the markers stay in the grids and no enemy is spawned.

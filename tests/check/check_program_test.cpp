@@ -213,6 +213,27 @@ const TowerCase towerCases[] = {
     {"summit save tile without a save point", [] { return withCell(soundTower(), 8, 2, 2, 'S'); }, nullptr, 1,
      "level 8 cell (2, 2): save tile with no save point of its own: its message promises a restart here, but the "
      "game restarts the player at the last save point taken"},
+    {"nothing above the start",
+     [] {
+         Pictures levels = towerOver(Picture(8, std::string(12, '#')));
+         levels.pop_back();
+         return levels;
+     },
+     nullptr, 1,
+     "level 7 cell (6, 4): nothing above the start: the player lands on the top level 7 at (6, 4), so there is no "
+     "climb; a tower needs levels above level 7"},
+    // Level 7 is floor from edge to edge: no fall reaches level 2's floor around the axis.
+    {"floor below the start that nothing leads to",
+     [] {
+         Picture seven(8, std::string(12, '#'));
+         seven[0][6] = 'J';
+         Pictures levels = towerOver(seven);
+         levels[2] = {"###", "###"};
+         return levels;
+     },
+     nullptr, 1,
+     "level 2: nothing leads to this level: it lies below the start on level 7, and no fall or move from the start "
+     "reaches any of its floor"},
     // Three holes wide: too far from standing, but a running jump from the runway crosses.
     {"gap that only a running jump crosses",
      [] {

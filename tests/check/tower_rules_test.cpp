@@ -37,6 +37,12 @@ const CheckFinding* findingAt(const TowerCheck& check, int32_t level, int32_t co
     return nullptr;
 }
 
+Pictures withLevel(Pictures levels, size_t level, const Picture& picture)
+{
+    levels[level] = picture;
+    return levels;
+}
+
 std::string report(const TowerCheck& check)
 {
     std::string text;
@@ -207,6 +213,113 @@ TEST(CheckLookTime, GuardsSetOffWhileThePlayerRisesThroughTheirFloor)
     }
     EXPECT_NEAR(seconds[0] - seconds[1], 2.0f / 3.0f, 0.1f) << seconds[0] << " s at the start, " << seconds[1]
                                                             << " s after a booster";
+}
+
+// A tower must have something to climb above the start, and every level below the start
+// with floor must be somewhere the player can get to: one that catches a fall and leads back
+// up is the tower's safety net, one that nothing leads to is built for nothing. Empty levels
+// below the start are the tower's base.
+TEST(CheckLevels, NothingAboveTheStartAndFloorBelowItThatNothingLeadsToAreProblems)
+{
+    const Picture floor{"####", "####"};
+    Pictures onTop = towerOver(Picture(8, std::string(12, '#')));
+    onTop.pop_back(); // level 7, the start's, is the top
+    // Level 7 is floor from edge to edge, so that only a walk off its outer edge falls.
+    Picture wholeSeven(8, std::string(12, '#'));
+    wholeSeven[0][6] = 'J';
+    const Pictures noHoles = towerOver(wholeSeven);
+    const Pictures threeLevels{{".."}, {".."}, Picture(6, std::string(8, '#'))};
+    // A hole at (6, 5), beside the start's pad, drops the player to level 6, whose booster
+    // at (4, 5) leads back up to level 7's floor.
+    const Pictures netBelow = withLevel(withCell(soundTower(), 7, 5, 6, '.'), 6,
+                                        {
+                                            "............", "............", "............", "............",
+                                            "....#####...", "....J####...", "....#####...", "............",
+                                        });
+    const struct {
+        const char* name;
+        Pictures tower;
+        std::vector<std::string> problems; // the whole report's problems, in order
+    } cases[] = {
+        {"sound", soundTower(), {}},
+        {"the start's level is the top", onTop,
+         {"level 7 cell (6, 4): nothing above the start: the player lands on the top level 7 at (6, 4), so there is "
+          "no climb; a tower needs levels above level 7"}},
+        {"fewer levels than the start's height", threeLevels,
+         {"level 2 cell (4, 3): nothing above the start: the player lands on the top level 2 at (4, 3), so there is "
+          "no climb; a tower needs levels above level 2"}},
+        {"floor below the start that nothing leads to", withLevel(withLevel(noHoles, 1, floor), 5, floor),
+         {"level 1: nothing leads to this level: it lies below the start on level 7, and no fall or move from the "
+          "start reaches any of its floor",
+          "level 5: nothing leads to this level: it lies below the start on level 7, and no fall or move from the "
+          "start reaches any of its floor"}},
+        {"a level below the start that a fall reaches and that leads back up", netBelow, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::TempDataDir dir;
+        writeTower(dir, "data", c.tower);
+        const World tower(dir.path() + "/data/world.txt", WorldLevelsOnly);
+        const TowerCheck check = checkWorld(tower);
+        std::vector<std::string> problems;
+        for (const CheckFinding& f : check.findings) {
+            if (f.problem)
+                problems.push_back(describeFinding(f));
+        }
+        EXPECT_EQ(problems, c.problems) << report(check);
+        EXPECT_EQ(checkExitStatus(check), c.problems.empty() ? CheckExitSound : CheckExitProblems);
+    }
+}
+
+// The route keeps the cells each move crosses, from the landing to the top, and says which
+// guards it meets and how soon they catch a player standing still where it lands; the
+// editor's line for a guard is the command line's words.
+TEST(CheckRoute, TheRouteKeepsItsCellsAndItsGuardsWithTheirTimes)
+{
+    testing_support::TempDataDir dir;
+    // Besides the start's guard, one on an island of its own, off the route.
+    writeTower(dir, "data", withCell(guardedStartTower(), 7, 7, 2, 'E'));
+    const World tower(dir.path() + "/data/world.txt", WorldLevelsOnly);
+    const TowerCheck check = checkWorld(tower, 0, 4.0f);
+    ASSERT_FALSE(check.route.empty()) << report(check);
+
+    // From the landing at (10, 4) to the booster at (8, 2), each move starting where the
+    // last came to rest and crossing only neighbouring cells of its level, up to where it
+    // lands.
+    EXPECT_EQ(cellText(check.route.front().column, check.route.front().row), "(10, 4)");
+    const RouteMove& last = check.route.back();
+    EXPECT_TRUE(last.booster && last.level == 7 && last.column == 8 && last.row == 2 && last.toLevel == 8);
+    for (size_t i = 0; i < check.route.size(); ++i) {
+        const RouteMove& move = check.route[i];
+        if (i > 0) {
+            const RouteMove& before = check.route[i - 1];
+            EXPECT_TRUE(move.level == before.toLevel && move.column == before.toColumn && move.row == before.toRow)
+                << "move " << i;
+        }
+        int32_t column = move.column, row = move.row;
+        for (const LevelCell& cell : move.path) {
+            EXPECT_TRUE(cell.level == move.level || cell.level == move.toLevel) << "move " << i;
+            if (cell.level != move.level)
+                continue;
+            EXPECT_LE(std::abs(cell.column - column) + std::abs(cell.row - row), 2) << "move " << i;
+            column = cell.column;
+            row = cell.row;
+        }
+        if (!move.booster && !move.jump) {
+            EXPECT_LE(std::abs(move.toColumn - column) + std::abs(move.toRow - row), 2) << "move " << i;
+        }
+    }
+
+    ASSERT_EQ(check.routeGuards.size(), 1u) << report(check);
+    const LevelCell& guard = check.routeGuards.front();
+    EXPECT_TRUE(guard.level == 7 && guard.column == 19 && guard.row == 4);
+    ASSERT_EQ(check.guardTimes.size(), 1u) << report(check);
+    EXPECT_TRUE(check.guardTimes.front().onRoute);
+    const std::string times = catchTimesText(check.guardTimes);
+    EXPECT_EQ(guardLine(guard, check.guardTimes), "guard at level 7 (19, 4): " + times);
+    EXPECT_NE(findingAt(check, 7, 19, 4, "; it guards the route at"), nullptr) << report(check);
+    EXPECT_NE(findingAt(check, 7, 19, 4, "; it " + times), nullptr) << report(check);
+    EXPECT_EQ(times.rfind("catches a player standing still 4.9 s after it lands at (10, 4)", 0), 0u) << times;
 }
 
 // The moves are played on several threads at once and taken in in the order found: the

@@ -184,6 +184,11 @@ TEST(ClimbRecords, ADamagedFileIsNamedAndReadAsHoldingNothing)
         "tower 0123456789abcdef -5 2\n",
         "best 120.0 2\n",
         "\x01\x02\x03 binary\n",
+        "splits 0123456789abcdef 10.0 soon\n",
+        "splits 0123456789abcdef 10.0 -3\n",
+        "chapter 0123456789abcdef 1\n",
+        "chapter 0123456789abcdef -1 40.0\n",
+        "chapter 0123456789abcdef 1 40.0 extra\n",
     };
     for (const char* text : damaged) {
         SCOPED_TRACE(text);
@@ -203,6 +208,78 @@ TEST(ClimbRecords, ADamagedFileIsNamedAndReadAsHoldingNothing)
         EXPECT_TRUE(outcome.saved);
         EXPECT_FLOAT_EQ(ClimbRecords(dir.file("records.txt")).best(Tower).seconds, 300.0f);
     }
+}
+
+// The best climb's splits (its time on reaching each chapter) are kept beside its best line:
+// a new best brings its own, a slower climb leaves the best's, and a file written before
+// splits were kept reads as a best without them.
+TEST(ClimbRecords, TheBestClimbsSplitsAreKeptWithItAndReplacedByTheNextBest)
+{
+    Folder dir;
+    const std::string file = dir.file("records.txt");
+    // As an earlier version wrote it: no splits, no chapters.
+    write(file, recordLine(Tower, "170.000", 2) + "climb " + Tower + " 2026-12-01T10:00 170.000 2\n");
+    ClimbRecords records(file);
+    EXPECT_TRUE(records.best(Tower).present);
+    EXPECT_TRUE(records.bestSplits(Tower).empty());
+
+    // A slower climb keeps no splits of its own.
+    EXPECT_FALSE(records.offer(Tower, 200.0f, 0, "", {10.0f, 50.0f}).newBest);
+    EXPECT_TRUE(records.bestSplits(Tower).empty());
+    // A new best keeps its splits, a chapter it never reached as one.
+    ASSERT_TRUE(records.offer(Tower, 150.0f, 0, "", {0.0f, 41.25f, NoSplit, 120.5f}).newBest);
+    const std::vector<float> kept = ClimbRecords(file).bestSplits(Tower);
+    ASSERT_EQ(kept.size(), 4u);
+    EXPECT_FLOAT_EQ(kept[0], 0.0f);
+    EXPECT_FLOAT_EQ(kept[1], 41.25f);
+    EXPECT_LT(kept[2], 0.0f);
+    EXPECT_FLOAT_EQ(kept[3], 120.5f);
+    const std::string text = read(file);
+    EXPECT_NE(text.find("splits " + Tower + " 0.000 41.250 - 120.500\n"), std::string::npos) << text;
+    EXPECT_TRUE(records.bestSplits(OtherTower).empty());
+
+    // Slower again: the best's splits stay.
+    EXPECT_FALSE(records.offer(Tower, 160.0f, 0, "", {1.0f, 2.0f, 3.0f, 4.0f}).newBest);
+    EXPECT_FLOAT_EQ(records.bestSplits(Tower)[1], 41.25f);
+    // A new best without chapters (a tower that lost its chapters file) drops the old splits:
+    // they belonged to another climb.
+    EXPECT_TRUE(records.offer(Tower, 140.0f, 0).newBest);
+    EXPECT_TRUE(records.bestSplits(Tower).empty());
+}
+
+// Each chapter's best practice is kept apart from the climbs: it never touches the tower's
+// best climb, and a slower practice leaves the file as it was.
+TEST(ClimbRecords, ChapterPracticesKeepTheirOwnBestApartFromTheClimb)
+{
+    Folder dir;
+    const std::string file = dir.file("records.txt");
+    ClimbRecords records(file);
+    EXPECT_FALSE(records.chapterBest(Tower, 1).present);
+
+    ChapterOutcome outcome = records.offerChapter(Tower, 1, 41.2f);
+    EXPECT_TRUE(outcome.newBest);
+    EXPECT_TRUE(outcome.saved);
+    EXPECT_FLOAT_EQ(outcome.best.seconds, 41.2f);
+    EXPECT_FALSE(records.best(Tower).present) << "a practice counted as a climb";
+    EXPECT_TRUE(records.climbs(Tower).empty());
+
+    const std::string before = read(file);
+    outcome = records.offerChapter(Tower, 1, 45.0f);
+    EXPECT_FALSE(outcome.newBest);
+    EXPECT_FLOAT_EQ(outcome.best.seconds, 41.2f);
+    EXPECT_EQ(read(file), before);
+    EXPECT_TRUE(records.offerChapter(Tower, 1, 39.0f).newBest);
+    EXPECT_TRUE(records.offerChapter(Tower, 3, 80.0f).newBest);
+
+    // A climb kept afterwards leaves the practices as they were, and they it.
+    records.offer(Tower, 300.0f, 1);
+    ClimbRecords again(file);
+    EXPECT_FLOAT_EQ(again.chapterBest(Tower, 1).seconds, 39.0f);
+    EXPECT_FLOAT_EQ(again.chapterBest(Tower, 3).seconds, 80.0f);
+    EXPECT_FALSE(again.chapterBest(Tower, 2).present);
+    EXPECT_FALSE(again.chapterBest(OtherTower, 1).present);
+    EXPECT_FLOAT_EQ(again.best(Tower).seconds, 300.0f);
+    EXPECT_NE(read(file).find("chapter " + Tower + " 1 39.000\n"), std::string::npos) << read(file);
 }
 
 // Run by the test below as the unprivileged user, in a folder it owns where records.txt is

@@ -3,24 +3,27 @@
 
 #include "climb/climb_timer.h"
 
+#include "characters/simulation_step.h"
+
 #include <gtest/gtest.h>
 
 TEST(ClimbTimer, RunsOnlyBetweenStartAndStop)
 {
+    const auto stepsOf = [](float seconds) { return static_cast<int64_t>(seconds / SimulationStep + 0.5f); };
     ClimbTimer timer;
-    timer.advance(5.0f);
+    timer.advanceSteps(stepsOf(5.0f));
     timer.countDeath();
     EXPECT_FALSE(timer.started());
     EXPECT_FLOAT_EQ(timer.seconds(), 0.0f);
     EXPECT_EQ(timer.deaths(), 0);
 
     timer.start();
-    timer.advance(1.5f);
+    timer.advanceSteps(stepsOf(1.5f));
     timer.countDeath();
-    timer.advance(0.5f);
+    timer.advanceSteps(stepsOf(0.5f));
     EXPECT_TRUE(timer.running());
     timer.stop();
-    timer.advance(10.0f);
+    timer.advanceSteps(stepsOf(10.0f));
     timer.countDeath();
     EXPECT_TRUE(timer.stopped());
     EXPECT_FLOAT_EQ(timer.seconds(), 2.0f);

@@ -5,6 +5,7 @@
 
 #include "characters/player.h"
 #include "climb/summit.h"
+#include "editor/editor.h"
 #include "support/game_harness.h"
 #include "support/temp_data.h"
 #include "world/map.h"
@@ -87,8 +88,10 @@ TEST_F(Climb, TheClockRunsFromTheFirstLandingAndLeavesOutPausesAndTheHelp)
     ASSERT_TRUE(updateUntil(StatePlaying));
     harness->update(Step);
     EXPECT_TRUE(clock().running());
+    // The clock counts the steps after the landing step: those left in the landing's frame
+    // and this frame's.
     const float landed = clock().seconds();
-    EXPECT_LE(landed, Step);
+    EXPECT_LE(landed, Step + Step);
 
     updates(Second);
     EXPECT_NEAR(clock().seconds() - landed, 1.0f, 0.01f);
@@ -173,9 +176,10 @@ TEST_F(Climb, AGameFromTheEditorsCursorIsNoClimb)
     ASSERT_EQ(game().state, StateEditor);
     game().editedLevel = top();
     Map& summit = *game().world->level(top());
-    summit.cursorX = summit.width / 2;
-    summit.cursorZ = summit.depth / 2;
-    ASSERT_GT(summit.getCell(summit.cursorX, summit.cursorZ, LayerTiles), TileNone);
+    CellCursor& cursor = game().editor->cursorCell;
+    cursor.x = summit.width / 2;
+    cursor.z = summit.depth / 2;
+    ASSERT_GT(summit.getCell(cursor.x, cursor.z, LayerTiles), TileNone);
     harness->press(SDLK_F5);
     ASSERT_NE(game().state, StateEditor);
     ASSERT_TRUE(updateUntil(StatePlaying));

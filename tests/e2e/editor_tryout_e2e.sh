@@ -47,8 +47,8 @@ press ctrl+z
 click 3
 wait_for 20 "'Current tile 0' picked from the cell the undo emptied" current_tile_is 0
 
-step "no file of the tower changed"
-diff -r "$WORK/original" "$data" > "$WORK/changes.txt" ||
+step "no file of the tower changed (the climb ended by the editor is kept in replays/, no part of the tower)"
+diff -r -x replays "$WORK/original" "$data" > "$WORK/changes.txt" ||
     fail "the try-out changed the tower's files: $(head -5 "$WORK/changes.txt")"
 
 # Nothing is left unsaved, so Escape leaves at once, and the pause menu ends the game.

@@ -113,7 +113,7 @@ press Up Up Return
 wait_for 20 "the title screen again" shows_title
 
 step "Options: music volume up two steps, full screen on"
-press Down Down Down Down Return
+press Down Down Down Down Down Return
 wait_for 20 "the options page" shows_options
 volume=$(music_volume "$LAST_SHOT")
 [ "$volume" = 3 ] || fail "the music volume starts at '$volume', not 3 ($LAST_SHOT)"
@@ -132,7 +132,7 @@ expect_no_sanitizer_report
 step "started again: the options are as they were left"
 start_game "$exe" "$run"
 wait_for_screen 60 "the game full screen (the picture in the middle)" centred_on_floor_7
-press Down Down Down Down Return
+press Down Down Down Down Down Return
 wait_for_screen 20 "the options page, full screen" centred_options
 crop="$WORK/.centred-again.png"
 convert "$LAST_SHOT" -crop "${WIN_W}x${WIN_H}+128+128" +repage "$crop"

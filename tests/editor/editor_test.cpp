@@ -97,25 +97,16 @@ TEST_P(CursorCell, IsTheCellOfTheEditedLevelUnderTheMouse)
     editLevel(c.level);
     if (!c.hideInactive)
         h().press(SDLK_RETURN);
-    std::vector<int32_t> otherCursors;
-    for (int k = 0; k < TowerLevels; ++k)
-        otherCursors.push_back(game().world->level(k)->cursorX);
     pointAt(c.x, c.z);
     h().frame();
-    EXPECT_EQ(edited().cursorX, c.x);
-    EXPECT_EQ(edited().cursorZ, c.z);
-    EXPECT_EQ(edited().cursorLayer, LayerTiles);
-    EXPECT_EQ(edited().cursorCode, game().currentTile);
+    EXPECT_EQ(game().editor->cursorCell.x, c.x);
+    EXPECT_EQ(game().editor->cursorCell.z, c.z);
+    EXPECT_EQ(game().editor->cursorCell.layer, LayerTiles);
+    EXPECT_EQ(game().editor->cursorCell.code, game().currentTile);
     const Vector3 centre = cellCentre(c.x, c.z, c.level);
     EXPECT_NEAR(game().editor->cursor.x, centre.x, 3.0f);
     EXPECT_NEAR(game().editor->cursor.y, centre.y, 0.01f);
     EXPECT_NEAR(game().editor->cursor.z, centre.z, 3.0f);
-    // Only the edited level's cursor moves.
-    for (int k = 0; k < TowerLevels; ++k) {
-        if (k != c.level) {
-            EXPECT_EQ(game().world->level(k)->cursorX, otherCursors[static_cast<size_t>(k)]) << "level " << k;
-        }
-    }
 }
 
 const CursorCase CursorCases[] = {
@@ -240,8 +231,9 @@ TEST_F(GameEditorTest, ClicksOffTheGridChangeNothingButAPickTakesTheNearestEdgeC
             h().frame();
             EXPECT_EQ(edited().cells, before) << "buttons " << int(buttons) << " at x " << x;
         }
-        EXPECT_TRUE(edited().cursorX < 0 || edited().cursorX >= LevelSide) << edited().cursorX;
-        EXPECT_EQ(edited().cursorZ, Row);
+        const CellCursor& cursor = game().editor->cursorCell;
+        EXPECT_TRUE(cursor.x < 0 || cursor.x >= LevelSide) << cursor.x;
+        EXPECT_EQ(game().editor->cursorCell.z, Row);
         pointAtWorld(x, RowZ, Right);
         h().frame();
         EXPECT_EQ(game().currentTile, tileOf(x > 0 ? LevelSide - 1 : 0, Row)) << "pick at x " << x;
@@ -254,7 +246,7 @@ TEST_F(GameEditorTest, APointLessThanACellBeyondTheLowEdgeStillPaintsTheEdgeCell
     h().press(SDLK_DELETE); // tile 8
     pointAtWorld(LowInside, RowZ, Left);
     h().frame();
-    EXPECT_EQ(edited().cursorX, 0);
+    EXPECT_EQ(game().editor->cursorCell.x, 0);
     EXPECT_EQ(edited().getCell(0, Row, LayerTiles), TileSave);
 }
 
@@ -313,8 +305,8 @@ TEST_F(GameEditorTest, EveryOpeningIsOnTheStartsLevelWithTheCameraOverTheStartCe
     EXPECT_LT(start.y, TestWindowHeight * 3 / 4);
     h().setMouse(start.x, start.y);
     h().frame();
-    EXPECT_EQ(edited().cursorX, CentreCell);
-    EXPECT_EQ(edited().cursorZ, CentreCell);
+    EXPECT_EQ(game().editor->cursorCell.x, CentreCell);
+    EXPECT_EQ(game().editor->cursorCell.z, CentreCell);
 }
 
 using ShortTowerEditor = ShellTest;
@@ -339,12 +331,12 @@ TEST_F(GameEditorTest, ReturnAndSpaceSwitchTheLevelDisplayAndTheEditedLayer)
     EXPECT_TRUE(game().editItems);
     pointAt(3, 3);
     h().frame();
-    EXPECT_EQ(edited().cursorLayer, LayerItems);
-    EXPECT_EQ(edited().cursorCode, ItemJump);
+    EXPECT_EQ(game().editor->cursorCell.layer, LayerItems);
+    EXPECT_EQ(game().editor->cursorCell.code, ItemJump);
     h().press(SDLK_SPACE);
     h().frame();
-    EXPECT_EQ(edited().cursorLayer, LayerTiles);
-    EXPECT_EQ(edited().cursorCode, 0);
+    EXPECT_EQ(game().editor->cursorCell.layer, LayerTiles);
+    EXPECT_EQ(game().editor->cursorCell.code, 0);
 }
 
 struct FlightCase {
@@ -972,8 +964,8 @@ TEST_P(TryOutWayBack, ComesBackToTheEditsTheLevelTheCameraAndTheUndoHistoryAsThe
     EXPECT_EQ(game().world->level(MarkerLevel)->enemies.size(), 0u);
     EXPECT_EQ(game().world->level(MarkerLevel)->getCell(EnemyCell.x, EnemyCell.z, LayerItems), ItemEnemy);
     h().frame();
-    EXPECT_EQ(edited().cursorX, X);
-    EXPECT_EQ(edited().cursorZ, Z);
+    EXPECT_EQ(game().editor->cursorCell.x, X);
+    EXPECT_EQ(game().editor->cursorCell.z, Z);
 
     // The edit is there, unsaved, and undo takes it back.
     EXPECT_EQ(edited().getCell(5, 4, LayerTiles), TileSave);

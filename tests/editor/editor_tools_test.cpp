@@ -12,6 +12,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <ostream>
 #include <set>
@@ -502,6 +504,153 @@ TEST_F(EditorCheck, TheMarkerIsDrawnOnTheCellAndTabFliesToIt)
     EXPECT_TRUE(chosen.r == 255 && chosen.g == 0 && chosen.b == 255);
 }
 
+// --- F7's route and its guards ---
+
+// Levels 0-6 are empty; the player lands on level 7 at (4, 4), walks to the booster at
+// (4, 1) and rises to level 8, the top, where a guard waits at (4, 7). Level 7's save tile
+// at (1, 6) has no save point: a problem comes first.
+std::vector<std::string> guardedClimbTower()
+{
+    std::vector<std::string> levels(TowerLevels - 1, levelWith({}, {}, TileNone));
+    levels.push_back(levelWith({{4, 1, ItemJump}}, {{1, 6, TileSave}}));
+    levels.push_back(levelWith({{4, 7, ItemEnemy}}));
+    return levels;
+}
+
+class EditorRoute : public EditorCheck {
+protected:
+    void SetUp() override
+    {
+        start(guardedClimbTower());
+        reach(StateEditor);
+        // The editor opens on the start's level.
+        ASSERT_EQ(game().editedLevel, TopLevel);
+    }
+    // Whether a pixel within two of the one that shows this world point matches.
+    template <class Match> bool inkNear(const Vector3& point, Match match)
+    {
+        const MousePosition at = mouseOver(*game().editorCamera, point);
+        constexpr int Reach = 2, Side = 2 * Reach + 1;
+        unsigned char rgb[Side * Side * 3] = {};
+        glReadBuffer(GL_BACK);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(at.x - Reach, TestWindowHeight - 1 - at.y - Reach, Side, Side, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+        for (int i = 0; i < Side * Side; ++i) {
+            if (match(testing_support::Pixel{rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]}))
+                return true;
+        }
+        return false;
+    }
+    std::string noticeOnOneLine()
+    {
+        std::string text = game().editor->notice.text();
+        std::replace(text.begin(), text.end(), '\n', ' ');
+        return text;
+    }
+};
+
+TEST_F(EditorRoute, TabGoesThroughTheProblemsThenTheRouteStepsAndTheGuardsTimes)
+{
+    h().press(SDLK_F7);
+    // The editor shows the check's own findings and times over the same levels.
+    const TowerCheck check = checkWorld(*game().world);
+    ASSERT_EQ(check.routeGuards.size(), 1u);
+    ASSERT_EQ(check.guardTimes.size(), 1u);
+    const std::string times = catchTimesText(check.guardTimes);
+    EXPECT_EQ(times.rfind("catches a player standing still ", 0), 0u) << times;
+    std::vector<std::string> problems;
+    for (const CheckFinding& f : check.findings) {
+        if (f.problem)
+            problems.push_back(describeFinding(f));
+    }
+    ASSERT_EQ(problems.size(), 2u);
+    EXPECT_NE(problems[0].find("level 7 cell (1, 6): save tile"), std::string::npos) << problems[0];
+    EXPECT_NE(problems[1].find("level 8 cell (4, 7): enemy catches the player"), std::string::npos) << problems[1];
+    EXPECT_NE(noticeOnOneLine().find("2 problems marked in red; the route to the top drawn in blue"),
+              std::string::npos)
+        << noticeOnOneLine();
+
+    struct Stop {
+        std::string text;
+        int32_t level, column, row; // where the camera flies
+    };
+    const Stop round[] = {
+        {"1/2 " + problems[0], 7, 1, 6},
+        {"2/2 " + problems[1], 8, 4, 7},
+        {"ROUTE 1/3: level 7 (4, 4) - lands here from the start", 7, 4, 4},
+        {"ROUTE 2/3: level 7 (4, 4) - walk to (4, 1) over 3 moves", 7, 4, 4},
+        {"ROUTE 3/3: level 7 (4, 1) - booster up to level 8 at (4, 1)", 7, 4, 1},
+        {"guard at level 8 (4, 7): " + times, 8, 4, 7},
+    };
+    auto expectStop = [&](const Stop& stop) {
+        EXPECT_EQ(noticeOnOneLine(), stop.text);
+        EXPECT_EQ(game().editedLevel, stop.level) << stop.text;
+        const MousePosition middle = mouseOver(*game().editorCamera, edited().cellCentre(stop.column, stop.row));
+        EXPECT_NEAR(middle.x, TestWindowWidth / 2, 2) << stop.text;
+        EXPECT_NEAR(middle.y, TestWindowHeight / 2, 2) << stop.text;
+    };
+    for (const Stop& stop : round) {
+        h().press(SDLK_TAB);
+        expectStop(stop);
+    }
+    // Round again, and back.
+    h().press(SDLK_TAB);
+    expectStop(round[0]);
+    h().press(SDLK_TAB, KMOD_LSHIFT);
+    expectStop(round[5]);
+    h().press(SDLK_TAB, KMOD_LSHIFT);
+    expectStop(round[4]);
+}
+
+bool isGuardOrange(const testing_support::Pixel& p)
+{
+    return p.r == 255 && std::abs(p.g - 128) <= 1 && p.b == 0;
+}
+
+bool isRouteBlue(const testing_support::Pixel& p)
+{
+    return p.r == 51 && p.g == 102 && p.b == 255;
+}
+
+TEST_F(EditorRoute, TheRouteAndItsGuardAreDrawnOverTheLevels)
+{
+    // The walk from the landing to the booster comes to rest on two cells between them,
+    // which the line passes through; (6, 3) is off the route.
+    const TowerCheck check = checkWorld(*game().world);
+    ASSERT_EQ(check.route.size(), 4u);
+    const RouteMove& second = check.route[1];
+    const RouteMove& third = check.route[2];
+    ASSERT_TRUE(second.level == TopLevel && third.level == TopLevel);
+    for (const RouteMove& move : check.route)
+        ASSERT_TRUE(move.column <= 4 && move.toColumn <= 4) << "the route keeps off (6, 3)";
+    pointAt(0, 0);
+    h().frame();
+    const testing_support::Pixel before[3] = {pixelOver(second.column, second.row), pixelOver(third.column, third.row),
+                                              pixelOver(6, 3)};
+    h().press(SDLK_F7);
+    pointAt(0, 0);
+    h().frame();
+    const testing_support::Pixel after[3] = {pixelOver(second.column, second.row), pixelOver(third.column, third.row),
+                                             pixelOver(6, 3)};
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_FALSE(isRouteBlue(before[i])) << i;
+        EXPECT_TRUE(isRouteBlue(after[i])) << i << ": " << after[i].r << " " << after[i].g << " " << after[i].b;
+    }
+    EXPECT_TRUE(after[2].r == before[2].r && after[2].g == before[2].g && after[2].b == before[2].b);
+
+    // On the top level the guard: a diamond in an orange frame, over the red cross of its
+    // problem (it catches too soon), which still shows in the middle.
+    h().press(SDLK_PAGEUP);
+    ASSERT_EQ(game().editedLevel, TopLevel + 1);
+    pointAt(0, 0);
+    h().frame();
+    EXPECT_TRUE(isRed(pixelOver(4, 7)));
+    const Vector3 centre = edited().cellCentre(4, 7);
+    const float frameInside = 0.44f * CellSize;
+    EXPECT_TRUE(inkNear(Vector3{centre.x - frameInside, centre.y, centre.z}, isGuardOrange));
+    EXPECT_FALSE(inkNear(Vector3{centre.x - frameInside, centre.y, centre.z}, isRed));
+}
+
 } // namespace
 
 namespace {
@@ -609,7 +758,7 @@ TEST_F(EditorTools, AClickOnThePalettePicksItsRowAndPaintsNothingBehindIt)
         game().editorCamera->position.x -= behind.x;
         game().editorCamera->position.z -= behind.z;
         h().frame();
-        ASSERT_TRUE(edited().contains(edited().cursorX, edited().cursorZ, LayerTiles));
+        ASSERT_TRUE(edited().contains(game().editor->cursorCell.x, game().editor->cursorCell.z, LayerTiles));
         h().setMouse(x, y, Left);
         h().frame();
         h().setMouse(x, y, 0);

@@ -79,7 +79,7 @@ while IFS='|' read -r options status stream; do
     if [ "$stream" = stderr ]; then
         usage="$WORK/usage.err" other="$WORK/usage.out"
     fi
-    for choice in --windowed --wide --basic --climb --reset-tower --help; do
+    for choice in --windowed --wide --basic --climb --edit --replay --reset-tower --help; do
         grep -q -- "$choice" "$usage" || fail "'vertigon $options': the usage on $stream does not name $choice"
     done
     [ "$stream" = stdout ] && [ -s "$other" ] && fail "'vertigon $options' writes to standard error: $(cat "$other")"
@@ -94,6 +94,8 @@ done <<'EOF'
 --windowed level007.map|2|stderr
 --wide --windowed|2|stderr
 --basic --wide|2|stderr
+--replay|2|stderr
+--windowed --replay=|2|stderr
 EOF
 
 step "the first start copies the shipped tower and starts the game in the copy"

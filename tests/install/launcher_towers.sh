@@ -16,7 +16,9 @@
 #   - several first starts at once all play the one tower that got made;
 #   - scratch folders of a cut-off start are removed once they are an hour old, not before;
 #   - --tower on a new folder makes a tower to design from; on an existing one it plays it,
-#     renews its links and leaves its files alone; a folder that is no tower is refused.
+#     renews its links and leaves its files alone (the shipped chapters are the player's own
+#     tower's alone); a folder that is no tower is refused; each tower played is listed once
+#     in towers.list, and the game is told the launcher.
 #
 #     bash launcher_towers.sh <build dir> <source dir>
 set -uo pipefail
@@ -47,11 +49,12 @@ shipped="$install_root/share/games/vertigon/data"
 mkdir -p "$install_root/games" "$install_root/libexec/vertigon" "$shipped"
 cp "$BUILD_DIR/packaging/vertigon" "$launcher" || fail "the launcher has not been configured"
 chmod 755 "$launcher"
-# The stand-in writes: its name, its working folder, and the real place of its data/.
+# The stand-in writes: its name, its working folder, the real place of its data/, the
+# launcher the game would start again to change towers, and its arguments.
 for program in vertigon vertigon-wide vertigon-windowed vertigon-windowed-basic vertigon-basic; do
     cat > "$install_root/libexec/vertigon/$program" <<'EOF'
 #!/usr/bin/env bash
-printf '%s\n%s\n%s\n' "$(basename "$0")" "$PWD" "$(readlink -f data)" > "$STAND_IN_LOG"
+printf '%s\n%s\n%s\n%s\n%s\n' "$(basename "$0")" "$PWD" "$(readlink -f data)" "${VERTIGON_LAUNCHER:-}" "$*" > "$STAND_IN_LOG"
 EOF
     chmod 755 "$install_root/libexec/vertigon/$program"
 done
@@ -91,10 +94,16 @@ expect_started() {
     [ "${started[2]}" = "$(readlink -f "$3")" ] || fail "$1: the game's data/ is ${started[2]}, not $3"
 }
 
-# expect_linked TOWER SHIPPED: every asset of SHIPPED is a link in TOWER to SHIPPED's.
+# expect_linked TOWER SHIPPED [other]: every asset of SHIPPED is a link in TOWER to SHIPPED's;
+# in a tower of the player's choosing (other), the shipped chapters, which name the shipped
+# tower's levels, are not there at all.
 expect_linked() {
     local name
     for name in $(asset_files "$2"); do
+        if [ "${3:-}" = other ] && [ "$name" = chapters.txt ]; then
+            [ ! -e "$1/$name" ] && [ ! -L "$1/$name" ] || fail "$1 has the shipped tower's $name"
+            continue
+        fi
         [ -L "$1/$name" ] && [ "$(readlink -f "$1/$name")" = "$(readlink -f "$2/$name")" ] ||
             fail "$1/$name is not a link to the shipped $name"
     done
@@ -118,6 +127,7 @@ for name in $(player_files "$shipped"); do
         fail "$name is not a copy of the shipped one"
 done
 expect_linked "$tower" "$shipped"
+[ -L "$tower/chapters.txt" ] || fail "the player's own tower has no link to the shipped chapters"
 grep -qF "your tower is $tower" "$WORK/upgrade.err" || fail "the first start does not say where the tower is"
 [ ! -s "$WORK/upgrade.out" ] || fail "the launcher writes to standard output: $(cat "$WORK/upgrade.out")"
 # The player edits level 9; then release B changes levels 8 and 9 and a texture, and adds a sound.
@@ -317,7 +327,7 @@ new="$designs/first"
 [ "$(cat "$new/world.txt")" = 9 ] || fail "the new world.txt says $(cat "$new/world.txt")"
 [ "$(player_files "$new" | tr '\n' ' ')" = "level000.map level001.map level002.map level003.map level004.map level005.map level006.map level007.map level008.map world.txt " ] ||
     fail "the new tower holds $(ls "$new")"
-expect_linked "$new" "$shipped"
+expect_linked "$new" "$shipped" other
 grep -qF "made a new tower in $new" "$WORK/towers.err" || fail "no line on the new tower: $(cat "$WORK/towers.err")"
 # Levels 7 and 8: 16 x 16 cells, plain floor on the 5 x 5 cells around the axis (cell 8 holds
 # x = 0), and on level 7 a booster at (10, 8), in the layout the editor saves; the others empty.
@@ -364,6 +374,17 @@ notes|holds no world.txt, so it is not a tower
 file|is not a folder
 EOF
 [ "$(ls -A "$designs/notes")" = todo.txt ] || fail "the folder that is no tower was changed"
+# The towers played are listed for the title screen's Towers page, each once, the refused
+# ones not; and the game knows the launcher that starts it again on another, and is handed
+# --edit, as the Towers page asks for a tower to edit.
+launch towers --windowed --edit --tower "$designs/first"
+expect_started towers vertigon-windowed "$designs/first"
+listed="$WORK/towers/home/.local/share/vertigon/towers.list"
+[ "$(cat "$listed")" = "$(printf '%s\n' "$designs/first" "$designs/empty")" ] ||
+    fail "the list of towers holds: $(cat "$listed")"
+[ "$(sed -n 4p "$WORK/towers/started.txt")" = "$(readlink -f "$launcher")" ] ||
+    fail "the game is told the launcher is '$(sed -n 4p "$WORK/towers/started.txt")'"
+[ "$(sed -n 5p "$WORK/towers/started.txt")" = --edit ] || fail "the game got '$(sed -n 5p "$WORK/towers/started.txt")', not --edit"
 
 step "--tower in the usage; without a folder, or with --reset-tower, it is refused"
 launch towers --help

@@ -82,7 +82,7 @@ TEST_F(MenuTest, TheGameOpensOnTheTitleScreenAndClimbStartsTheClimb)
     h().frames(30, CoarseStep);
     EXPECT_EQ(game().state, StateTitle);
     EXPECT_EQ(game().player->position.y, before.y) << "the player fell behind the title screen";
-    const std::vector<std::string> wanted = {"Climb", "Practise a chapter", "Towers", "Editor",
+    const std::vector<std::string> wanted = {"Climb", "Practise a chapter", "Towers", "Replays", "Editor",
                                              "Options", "Help", "Quit"};
     for (size_t i = 0; i < wanted.size(); ++i)
         EXPECT_EQ(menu().lineText(game(), static_cast<int32_t>(i)), wanted[i]);
@@ -221,7 +221,7 @@ TEST_F(MenuTest, TheMouseSelectsAndChoosesLines)
         if (menu().selectedItem() == MenuItemQuit && quitRow < 0)
             quitRow = y;
     }
-    EXPECT_EQ(seen, (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(seen, (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 7}));
     ASSERT_GE(quitRow, 0);
     // Far left of the panel nothing is chosen.
     EXPECT_TRUE(mouse(SDL_MOUSEBUTTONDOWN, 2, quitRow));
@@ -250,6 +250,9 @@ TEST_F(MenuTest, OptionsActAtOnceAndAreKeptForTheNextRun)
     choose(MenuItemMute);
     ASSERT_TRUE(menu().select(MenuItemCamera));
     h().press(SDLK_RIGHT);
+    ASSERT_TRUE(menu().options().ghost);
+    choose(MenuItemGhost);
+    EXPECT_FALSE(menu().options().ghost);
     EXPECT_EQ(game().sound->musicStep, DefaultMusicVolume + 2);
     EXPECT_EQ(game().sound->volumeStep, DefaultEffectsVolume - 1);
     EXPECT_TRUE(game().sound->muted);
@@ -261,6 +264,7 @@ TEST_F(MenuTest, OptionsActAtOnceAndAreKeptForTheNextRun)
     EXPECT_EQ(kept.settings.effectsVolume, DefaultEffectsVolume - 1);
     EXPECT_TRUE(kept.settings.muted);
     EXPECT_EQ(kept.settings.cameraDistance, DefaultCameraDistance + 1);
+    EXPECT_FALSE(kept.settings.ghost);
 
     h().press(SDLK_ESCAPE);
     EXPECT_EQ(menu().page(), MenuPageTitle);
@@ -274,6 +278,12 @@ TEST_F(MenuTest, OptionsActAtOnceAndAreKeptForTheNextRun)
     EXPECT_EQ(game().sound->musicStep, DefaultMusicVolume + 2);
     EXPECT_EQ(game().sound->volumeStep, DefaultEffectsVolume - 1);
     EXPECT_TRUE(game().sound->muted);
+    EXPECT_FALSE(menu().options().ghost);
+    // In play, G turns the ghost on again, and that is kept too.
+    choose(MenuItemClimb);
+    h().tap(SDLK_g);
+    EXPECT_TRUE(menu().options().ghost);
+    EXPECT_TRUE(readSettings(settingsFile).settings.ghost);
 }
 
 // The sound keys of play change the same options, and they are kept as well.

@@ -1,5 +1,6 @@
 #include "app/game.h"
 #include "assets/mesh.h"
+#include "editor/editor.h"
 #include "scene/camera.h"
 #include "support/saving_pictures.h"
 #include "support/view_set.h"
@@ -161,10 +162,10 @@ TEST_P(CellsUnderRoofs, LeaveEditorViewsAsTheyWere)
         expectSamePicture(camera.name);
     }
     setUpView(game(), ViewEditorAll);
-    Map& edited = *game().world->level(game().editedLevel);
-    ASSERT_GE(edited.cursorX, 0);
-    edited.cursorLayer = LayerTiles;
-    edited.cursorCode = 0;
+    CellCursor& cursor = game().editor->cursorCell;
+    ASSERT_GE(cursor.x, 0);
+    cursor.layer = LayerTiles;
+    cursor.code = 0;
     expectSamePicture("a hole previewed under the mouse on level 7");
 }
 

@@ -50,9 +50,8 @@ TEST_F(Boxes, TakeInTheEditorsCursorAndAreEmptyForALevelWithNothingToDraw)
     EXPECT_GT(empty.min.x, empty.max.x);
 
     // The cursor previews a code a click would paint, on a cell that holds none yet.
-    level.cursorX = 3;
-    level.cursorZ = 0;
-    const Box cursor = levelBox(level, world.cellContents);
+    const CellCursor editorCursor{3, 0, LayerTiles, TileBase};
+    const Box cursor = levelBox(level, world.cellContents, &editorCursor);
     EXPECT_NEAR(cursor.min.x, centre(3, 4) + world.cellContents.min.x, 2.0f);
     EXPECT_NEAR(cursor.max.x, centre(3, 4) + world.cellContents.max.x, 2.0f);
     EXPECT_NEAR(cursor.min.z, centre(0, 4) + world.cellContents.min.z, 2.0f);

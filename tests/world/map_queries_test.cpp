@@ -241,6 +241,60 @@ TEST_F(GridQueries, RimAnglesAreRoundedToFloatSoBorderResultsRepeat)
     EXPECT_EQ(map->tileAt(x, borderZ, 52.0f), TileIce);
 }
 
+// The queries answer as if every rim point were asked in turn, however they save the
+// asking: a reference walks the centre and the 16 rim points, rounded as the physics
+// rounds them, over points on and beside cell borders, in holes, on tiles and off the grid.
+TEST_F(GridQueries, AnswersAreThoseOfAskingEveryRimPoint)
+{
+    // Holes, tiles of several codes, a negative code and an edge of holes around the grid.
+    auto map = load(levelText(4, 4,
+                              {TileBase, 0, TileIce, TileIce, 0, 0, -3, TileUp, TileMagnet, 0, 0, 0, TileBase,
+                               TileDown, 0, TileSave},
+                              {}));
+    constexpr double Pi = 3.141592653589793;
+    constexpr int RimPoints = 16;
+    auto tileOf = [&](float x, float z) {
+        int32_t column = 0, row = 0;
+        map->cellOf(x, z, column, row);
+        const int32_t code = map->contains(column, row, LayerTiles) ? map->getCell(column, row, LayerTiles) : 0;
+        return code > 0 ? code : 0;
+    };
+    auto rim = [](float centre, float radius, double angle, bool sine) {
+        const float theta = static_cast<float>(angle);
+        const float direction = static_cast<float>(sine ? std::sin(static_cast<double>(theta))
+                                                        : std::cos(static_cast<double>(theta)));
+        const float offset = static_cast<float>(static_cast<double>(radius) * direction);
+        return static_cast<float>(static_cast<double>(centre) + offset);
+    };
+    auto reference = [&](float x, float z, float radius, bool ground) {
+        if (!ground && tileOf(x, z) != 0)
+            return tileOf(x, z);
+        for (int i = 0; i < RimPoints; ++i) {
+            const double angle = i * Pi * 0.125;
+            if (const int32_t code = tileOf(rim(x, radius, angle, false), rim(z, radius, angle, true)))
+                return ground ? 1 : code;
+        }
+        return 0;
+    };
+    constexpr float Step = 12.5f; // eight points a cell, on its borders among them
+    constexpr float Reach = 300.0f; // beyond the grid's edges on every side
+    int compared = 0;
+    for (const float radius : {0.0f, 10.0f, 43.0f, 50.0f, 75.0f, 130.0f, -43.0f}) {
+        for (float x = -Reach; x <= Reach; x += Step) {
+            for (float z = -Reach; z <= Reach; z += Step) {
+                for (const float nudge : {0.0f, -0.001f, 0.001f}) {
+                    const float px = x + nudge, pz = z - nudge;
+                    SCOPED_TRACE(testing::Message() << "(" << px << ", " << pz << ") radius " << radius);
+                    ASSERT_EQ(map->tileAt(px, pz, radius), reference(px, pz, radius, false));
+                    ASSERT_EQ(map->groundAt(px, pz, radius), reference(px, pz, radius, true) != 0);
+                    ++compared;
+                }
+            }
+        }
+    }
+    EXPECT_GT(compared, 0);
+}
+
 TEST_F(GridQueries, LevelsWithoutCellsOrItemsAnswerNothing)
 {
     struct Case {

@@ -1,5 +1,6 @@
 #include "app/game.h"
 #include "assets/resource_cache.h"
+#include "editor/editor.h"
 #include "support/fixtures.h"
 #include "support/gl_window.h"
 #include "support/temp_data.h"
@@ -220,10 +221,7 @@ TEST_F(LevelDrawing, EditorCursorPreviewsWhatAClickWouldPaint)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         game->state = c.state;
-        level.cursorX = c.cursorX;
-        level.cursorZ = c.cursorZ;
-        level.cursorLayer = c.layer;
-        level.cursorCode = c.code;
+        game->editor->cursorCell = CellCursor{c.cursorX, c.cursorZ, c.layer, c.code};
         drawFromAbove();
         EXPECT_EQ(colourAt(tileRing), c.ring);
         EXPECT_EQ(colourAt(cellCentre), c.centre);
@@ -234,27 +232,28 @@ TEST_F(LevelDrawing, EditorCursorPreviewsWhatAClickWouldPaint)
     EXPECT_EQ(level.getCell(2, 2, LayerItems), ItemNone);
 }
 
-TEST_F(LevelDrawing, OnlyTheEditedLevelPreviewsItsCursor)
+TEST_F(LevelDrawing, OnlyTheEditedLevelPreviewsTheCursor)
 {
-    // Level 0: a base tile on (0, 0), nothing on (1, 1); level 1 holds nothing the top view
-    // could mistake for them.
-    World& world = build({levelText(3, 3, {TileBase}, {}), levelText(3, 3, {}, {})});
-    Map& level = *world.level(0);
+    // Level 0: a base tile on (0, 0), nothing on (1, 1). Level 1 is wider and empty, so that
+    // in the top view its cells (0, 0) and (1, 1) lie beside those of level 0.
+    World& world = build({levelText(3, 3, {TileBase}, {}), levelText(5, 5, {}, {})});
+    const Map& lower = *world.level(0);
+    const Map& upper = *world.level(1);
     game->hideInactiveLevels = false;
-    const WindowPixel storedTile = over(level, 0, 0);
-    const WindowPixel emptyCell = over(level, 1, 1);
-    // Level 0 was edited last with ice under the cursor, then Page Up moved on to level 1.
-    level.cursorLayer = LayerTiles;
-    level.cursorCode = TileIce;
     for (const int32_t edited : {0, 1}) {
-        SCOPED_TRACE(testing::Message() << "editing level " << edited);
         game->editedLevel = edited;
-        level.cursorX = level.cursorZ = 0;
-        drawFromAbove();
-        EXPECT_EQ(colourAt(storedTile), edited == 0 ? IceBlue : BaseGrey);
-        level.cursorX = level.cursorZ = 1;
-        drawFromAbove();
-        EXPECT_EQ(colourAt(emptyCell), edited == 0 ? IceBlue : Black);
+        for (const int32_t cell : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << "editing level " << edited << ", cursor on cell " << cell);
+            game->editor->cursorCell = CellCursor{cell, cell, LayerTiles, TileIce};
+            drawFromAbove();
+            const WindowPixel previewed = over(edited == 0 ? lower : upper, cell, cell);
+            EXPECT_EQ(colourAt(previewed), IceBlue);
+            EXPECT_NEAR(heightAt(previewed), FloorHeight * edited, 1.0);
+            // The level not edited draws its own cell there.
+            if (edited == 1) {
+                EXPECT_EQ(colourAt(over(lower, cell, cell)), cell == 0 ? BaseGrey : Black);
+            }
+        }
     }
 }
 
@@ -263,12 +262,9 @@ TEST_F(LevelDrawing, LevelWithoutCellsDrawsNothing)
     const char* const levels[] = {"0 3 2\n\n\n", "3 0 2\n\n\n", "0 0 0\n", "2147483647 0 2\n"};
     for (const char* text : levels) {
         SCOPED_TRACE(testing::PrintToString(std::string(text)));
-        World& world = build({text});
+        build({text});
         // Even a cursor on a cell that would exist draws nothing.
-        Map& level = *world.level(0);
-        level.cursorX = level.cursorZ = 0;
-        level.cursorLayer = LayerTiles;
-        level.cursorCode = TileBase;
+        game->editor->cursorCell = CellCursor{0, 0, LayerTiles, TileBase};
         drawFromAbove();
         EXPECT_FALSE(anyPixelInRect(0, 0, TestWindowWidth, TestWindowHeight,
                                     [](const Pixel& p) { return p.r + p.g + p.b > 0; }));
@@ -279,10 +275,7 @@ TEST_F(LevelDrawing, OneLayerLevelDrawsItsTilesOnly)
 {
     World& world = build({"2 1 1\n1 2 \n\n"});
     Map& level = *world.level(0);
-    level.cursorX = 0;
-    level.cursorZ = 0;
-    level.cursorLayer = LayerItems;
-    level.cursorCode = ItemSavePoint;
+    game->editor->cursorCell = CellCursor{0, 0, LayerItems, ItemSavePoint};
     drawFromAbove();
     EXPECT_EQ(colourAt(over(level, 0, 0)), BaseGrey);
     EXPECT_EQ(colourAt(over(level, 1, 0)), IceBlue);

@@ -433,9 +433,9 @@ TEST_F(LevelFile, SetCellOutsideTheGridChangesNothing)
 TEST_F(LevelFile, EditorCursorStartsOnNoCell)
 {
     auto map = load(numberedLevel());
-    const bool cellSelected = map->cursorX >= 0 && map->cursorX < map->width && map->cursorZ >= 0 &&
-                              map->cursorZ < map->depth;
-    const bool layerSelected = map->cursorLayer >= 0 && map->cursorLayer < map->layerCount;
+    const CellCursor cursor;
+    const bool cellSelected = cursor.x >= 0 && cursor.x < map->width && cursor.z >= 0 && cursor.z < map->depth;
+    const bool layerSelected = cursor.layer >= 0 && cursor.layer < map->layerCount;
     EXPECT_FALSE(cellSelected);
     EXPECT_FALSE(layerSelected);
 }
