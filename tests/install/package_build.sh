@@ -62,7 +62,10 @@ else
 fi
 
 log "scripts/package"
-settings=()
+# The debug symbols are already compressed inside their files, so xz, the packages' own
+# compressor, spends twenty seconds gaining little on them: gzip packs them here (nothing the
+# checks below look at depends on the compressor).
+settings=(DPKG_DEB_COMPRESSOR_TYPE=gzip)
 [ -z "$compiler_launcher" ] || settings+=(CMAKE_CXX_COMPILER_LAUNCHER="$compiler_launcher")
 (cd "$clone" && env "${settings[@]}" scripts/package) > "$notes/package.txt" 2>&1 ||
     fail "scripts/package failed (see $notes/package.txt)"
@@ -187,8 +190,8 @@ names_summit "vertigon(6)" "$(zcat "$unpacked/usr/share/man/man6/vertigon.6.gz")
 
 log "hardening and debug symbols"
 # Every compile carries Debian's flags (the build log shows each command; a source path
-# with a space in it is quoted).
-compile_line=' -c ("[^"]*\.cpp"|[^ "]+\.cpp)$'
+# with a space in it is quoted; a library's joined units are .cxx files).
+compile_line=' -c ("[^"]*\.(cpp|cxx)"|[^ "]+\.(cpp|cxx))$'
 compiles=$(grep -cE "$compile_line" "$notes/package.txt" || true)
 [ "$compiles" -gt 0 ] || fail "the build log shows no compile commands (see $notes/package.txt)"
 unhardened=$(grep -E "$compile_line" "$notes/package.txt" | grep -vE -- '-fstack-protector-strong.*-D_FORTIFY_SOURCE=2' || true)
