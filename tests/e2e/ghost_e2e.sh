@@ -75,12 +75,12 @@ climb_up() {
     wait_for 90 "the summit screen" shows_summit
 }
 
-# restart_climb: the pause menu's third line, "Restart the climb".
+# restart_climb: the pause menu's third line, "Restart the climb"; the climb starts with the
+# fall from the start.
 restart_climb() {
     press Escape
     wait_for 30 "the pause menu" shows_paused
     press Down Down Return
-    wait_for 60 "the player standing on floor 7 after the restart" landed_on 7
 }
 
 step "a tower of ten levels, its chapter starting on level 8"
@@ -107,7 +107,7 @@ EOF
 exe=$(program vertigon-windowed)
 
 step "the first climb: land, wait, walk onto the boosters, jump to the top"
-start_game "$exe" "$run" 560
+start_game "$exe" "$run" 800
 wait_for 60 "the player standing on floor 7" landed_on 7
 # The ghost of this climb stands with the player for a while, then walks aside and stands
 # there before it jumps.
@@ -116,6 +116,9 @@ hold Left 1.0
 sleep 5
 climb_up
 shows_new_best "$LAST_SHOT" || fail "the first climb of the tower is not shown as NEW BEST ($LAST_SHOT)"
+has_text "$LAST_SHOT" 44 29 200 "$WHITE" || fail "the summit screen lists no split for the chapter ($LAST_SHOT)"
+[ "$(split_colour_count "$LAST_SHOT" "$SPLIT_GREEN")" -lt 3 ] && [ "$(split_colour_count "$LAST_SHOT" "$SPLIT_RED")" -lt 3 ] ||
+    fail "the first climb's split is set against a best split, with none kept before it ($LAST_SHOT)"
 first=$(awk '$1 == "tower" { print $3 }' "$data/records.txt" 2>/dev/null)
 [[ "$first" =~ ^[0-9.]+$ ]] || fail "data/records.txt holds no tower line: $(cat "$data/records.txt" 2>&1)"
 best_replays=("$data"/replays/best-*.replay)
@@ -132,10 +135,11 @@ ghost_seconds=$((SECONDS - begun))
 log "the ghost moved $ghost_seconds s after the landing ($(scene_changed "$still" "$LAST_SHOT") pixels)"
 floor_is 7 "$LAST_SHOT" || fail "the player left floor 7 ($LAST_SHOT)"
 
-step "Restart the climb, G: no ghost, and the scene stays as it is"
+step "Restart the climb, G in the fall: no ghost, and the scene stays as it is"
 restart_climb
 press g
-still=$(shot "ghost-off")
+wait_for 60 "the player standing on floor 7 after the restart" landed_on 7
+still=$LAST_SHOT
 watch_seconds=$((ghost_seconds * 2 + 8))
 until_time=$((SECONDS + watch_seconds))
 most=0
@@ -153,6 +157,7 @@ floor_is 7 "$later" || fail "the player left floor 7 ($later)"
 
 step "Restart the climb, G (the ghost on again), walk at once: NEW BEST and the split ahead"
 restart_climb
+wait_for 60 "the player standing on floor 7 after the restart" landed_on 7
 press g
 hold Left 1.0
 climb_up
