@@ -65,10 +65,10 @@ moved_from_still() { [ "$(scene_changed "$still" "$1")" -ge "$MOVED_PIXELS" ]; }
 # The pixels a character walking across the floor changes, well above what a still scene does.
 MOVED_PIXELS=300
 
-# climb_up: from standing on level 7's boosters, a jump to level 8, a jump from its boosters to
-# the top; waits for the summit screen.
+# climb_up: standing on level 7 (all boosters), a jump to level 8, a jump from its boosters to
+# the top; waits for the summit screen. The first jump follows the walk at once, so that the
+# time of the fast climb holds a single wait for a picture.
 climb_up() {
-    wait_for 60 "the player on a booster of floor 7" on_booster 7
     press space
     wait_for 60 "the player on a booster of floor 8" on_booster 8
     press space
@@ -110,10 +110,13 @@ step "the first climb: land, wait, walk onto the boosters, jump to the top"
 start_game "$exe" "$run" 800
 wait_for 60 "the player standing on floor 7" landed_on 7
 # The ghost of this climb stands with the player for a while, then walks aside and stands
-# there before it jumps.
+# there for long before it jumps: longer than a loaded machine's pictures may delay the fast
+# climb.
 sleep 3
 hold Left 1.0
-sleep 5
+sleep 10
+aside=$(shot "aside")
+on_booster 7 "$aside" || fail "the player does not stand on a booster of floor 7 ($aside)"
 climb_up
 shows_new_best "$LAST_SHOT" || fail "the first climb of the tower is not shown as NEW BEST ($LAST_SHOT)"
 has_text "$LAST_SHOT" 44 29 200 "$WHITE" || fail "the summit screen lists no split for the chapter ($LAST_SHOT)"
@@ -155,10 +158,10 @@ floor_is 7 "$later" || fail "the player left floor 7 ($later)"
 [ -f "$XDG_CONFIG_HOME/vertigon/settings.ini" ] && grep -q 'ghost = no' "$XDG_CONFIG_HOME/vertigon/settings.ini" ||
     fail "G did not keep the ghost off in settings.ini"
 
-step "Restart the climb, G (the ghost on again), walk at once: NEW BEST and the split ahead"
+step "Restart the climb, G in the fall (the ghost on again), walk at once: NEW BEST and the split ahead"
 restart_climb
-wait_for 60 "the player standing on floor 7 after the restart" landed_on 7
 press g
+wait_for 60 "the player standing on floor 7 after the restart" landed_on 7
 hold Left 1.0
 climb_up
 shows_new_best "$LAST_SHOT" || fail "the faster climb is not shown as NEW BEST ($LAST_SHOT)"
