@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The best climb's ghost, the chapters' splits and a replay watched, in the real windowed game.
-# A small tower of ten levels: the start lies over level 7, whose boosters lead up to level 8,
-# a chapter's first level that is all boosters, and on to the top, level 9.
-#  1. A first climb (land, wait, walk onto the boosters, jump twice) reaches the summit: NEW
-#     BEST, the tower's line in data/records.txt and its best replay in data/replays/.
-#  2. Space, a new climb: the player stands still after landing, and the scene changes all the
-#     same, as the ghost of the first climb walks off; Restart the climb, G turns the ghost off,
+# A small tower of ten levels: the start lies over level 7, all boosters, which lead up to
+# level 8, a chapter's first level that is all boosters too, and on to the top, level 9.
+#  1. A first climb (land, wait, walk aside, stand, jump twice) reaches the summit: NEW BEST,
+#     the chapter's split with nothing to set it against, the tower's line in
+#     data/records.txt and its best replay in data/replays/.
+#  2. Space, a new climb: the player stands still after landing, and once the camera has
+#     settled the scene changes all the same, as the ghost of the first climb walks off; Restart the climb, G turns the ghost off,
 #     and over the same time and longer the scene stays as it is.
 #  3. Restart the climb and walk at once: the summit again, NEW BEST, and the splits beside the
 #     panel show the chapter's split ahead of the best's, in green.
@@ -64,6 +65,24 @@ scene_changed() {
 moved_from_still() { [ "$(scene_changed "$still" "$1")" -ge "$MOVED_PIXELS" ]; }
 # The pixels a character walking across the floor changes, well above what a still scene does.
 MOVED_PIXELS=300
+# settled_on_7: after the landing on level 7, photographs until two pictures a second apart show
+# the same scene with the player standing on a booster (the camera has caught up with the fall's
+# end); the later picture is in LAST_SHOT.
+settled_on_7() {
+    local deadline=$((SECONDS + 60)) before after changed
+    before=$(shot "settling") || exit 1
+    while true; do
+        sleep 1
+        after=$(shot "settling") || exit 1
+        changed=$(scene_changed "$before" "$after")
+        if on_booster 7 "$after" && [ "$changed" -lt 50 ]; then
+            LAST_SHOT=$after
+            return 0
+        fi
+        [ "$SECONDS" -lt "$deadline" ] || fail "the scene on floor 7 did not settle within 60 s ($changed pixels changing, $after)"
+        before=$after
+    done
+}
 
 # climb_up: standing on level 7 (all boosters), a jump to level 8, a jump from its boosters to
 # the top; waits for the summit screen. The first jump follows the walk at once, so that the
@@ -106,7 +125,7 @@ cat > "$data/chapters.txt" <<'EOF'
 EOF
 exe=$(program vertigon-windowed)
 
-step "the first climb: land, wait, walk onto the boosters, jump to the top"
+step "the first climb: land, wait, walk aside, stand, jump to the top"
 start_game "$exe" "$run" 800
 wait_for 60 "the player standing on floor 7" landed_on 7
 # The ghost of this climb stands with the player for a while, then walks aside and stands
@@ -131,17 +150,19 @@ log "the first climb took $first s"
 step "Space, a new climb: the player stands still, the ghost walks off"
 press space
 wait_for 60 "the player standing on floor 7 again" landed_on 7
+settled_on_7
 still=$LAST_SHOT
 begun=$SECONDS
 wait_for 90 "the ghost walking off while the player stands still" moved_from_still
 ghost_seconds=$((SECONDS - begun))
-log "the ghost moved $ghost_seconds s after the landing ($(scene_changed "$still" "$LAST_SHOT") pixels)"
+log "the ghost moved $ghost_seconds s after the scene settled ($(scene_changed "$still" "$LAST_SHOT") pixels)"
 floor_is 7 "$LAST_SHOT" || fail "the player left floor 7 ($LAST_SHOT)"
 
 step "Restart the climb, G in the fall: no ghost, and the scene stays as it is"
 restart_climb
 press g
 wait_for 60 "the player standing on floor 7 after the restart" landed_on 7
+settled_on_7
 still=$LAST_SHOT
 watch_seconds=$((ghost_seconds * 2 + 8))
 until_time=$((SECONDS + watch_seconds))
