@@ -1,5 +1,6 @@
 #include "world/file_stamp.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 #include <fcntl.h>
@@ -12,6 +13,10 @@ constexpr int64_t NanosPerSecond = 1000000000;
 // close to the stamp could hide a second change made within the same step.
 constexpr int64_t ClockStepNanos = 2 * NanosPerSecond;
 constexpr size_t ReadChunk = 65536;
+// Only this much of a file is hashed: far more than any level the editor writes, and a huge
+// file put in a level's or the world file's place (a 4 GiB sparse one) must not hold the
+// game up while it is stamped. Beyond it, the size and the time tell a change.
+constexpr int64_t HashedBytes = int64_t{16} * 1024 * 1024;
 // FNV-1a, 64 bits: cheap, and a change that keeps the size rarely keeps it too.
 constexpr uint64_t HashStart = 14695981039346656037ull;
 constexpr uint64_t HashPrime = 1099511628211ull;
@@ -39,8 +44,9 @@ bool hashContents(const std::string& path, uint64_t& hash)
     bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
     hash = HashStart;
     char buffer[ReadChunk];
-    while (ok) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    int64_t left = HashedBytes;
+    while (ok && left > 0) {
+        const ssize_t n = ::read(fd, buffer, static_cast<size_t>(std::min<int64_t>(left, sizeof buffer)));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -49,6 +55,7 @@ bool hashContents(const std::string& path, uint64_t& hash)
         }
         for (ssize_t i = 0; i < n; ++i)
             hash = (hash ^ static_cast<unsigned char>(buffer[i])) * HashPrime;
+        left -= n;
     }
     ::close(fd);
     return ok;
