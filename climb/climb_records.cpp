@@ -1,5 +1,6 @@
 #include "climb/climb_records.h"
 
+#include "assets/regular_file.h"
 #include "world/level_saver.h"
 
 #include <cctype>
@@ -25,6 +26,10 @@ const char* const RecordsHeader = "# vertigon climb records: tower, best time in
                                   "# chapter, its number from 0, the best practice of it in seconds\n";
 constexpr size_t LongestDate = 32;
 constexpr uint64_t FnvOffset = 1469598103934665603ULL;
+// The records file's size at most: 20 climbs of every tower a player could have, many times.
+constexpr int64_t RecordsFileBytes = int64_t{4} * 1024 * 1024;
+// How much of each of a tower's files its fingerprint reads: far more than any level.
+constexpr int64_t FingerprintBytes = int64_t{16} * 1024 * 1024;
 constexpr uint64_t FnvPrime = 1099511628211ULL;
 
 uint64_t mix(uint64_t hash, const std::string& bytes)
@@ -124,9 +129,14 @@ ClimbRecords::ClimbRecords(std::string fileName) : path(std::move(fileName)) {}
 ClimbRecords::Contents ClimbRecords::read() const
 {
     Contents contents;
-    std::ifstream file(path);
-    if (!file)
+    // Only a regular file is read, so a pipe or a folder in its place never holds the game up.
+    const FileRead read = readRegularFile(path, RecordsFileBytes);
+    if (!read.read) {
+        if (!read.missing())
+            std::cerr << path << ": " << read.refusal("records file") << "; no records read\n";
         return contents; // no file yet: no records
+    }
+    TextStream file(read.contents);
     std::string line;
     for (int32_t number = 1; std::getline(file, line); ++number) {
         if (!line.empty() && line.back() == '\r')
@@ -296,9 +306,10 @@ std::string towerFingerprint(const std::vector<std::string>& names, const std::v
     uint64_t hash = FnvOffset;
     for (size_t i = 0; i < names.size(); ++i) {
         const std::string& name = names[i];
-        std::ifstream file(i < files.size() ? files[i] : name, std::ios::binary);
-        const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-        hash = mix(mix(hash, name), bytes);
+        // Only a regular file's start is read: a pipe in a level's place must not hold the
+        // title screen up, nor a huge file take the memory; either counts as empty.
+        const FileRead file = readFileStart(i < files.size() ? files[i] : name, FingerprintBytes);
+        hash = mix(mix(hash, name), file.read ? file.contents : std::string());
         hash = mix(hash, std::string(1, '\0'));
     }
     char text[17];

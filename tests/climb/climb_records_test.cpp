@@ -345,3 +345,30 @@ TEST(ClimbRecords, ATowerIsKnownByItsFilesContents)
     write(dir.file("level000.map"), "1 1 2\n2 \n\n0 \n\n");
     EXPECT_NE(towerFingerprint(files), first);
 }
+
+// A named pipe in a level's place or in the records file's would block a plain open for ever,
+// with the title screen waiting on it; a folder there must not throw. Each reads as empty.
+TEST(ClimbRecords, WhatIsNoPlainFileReadsAsEmptyAtOnce)
+{
+    Folder dir;
+    write(dir.file("world.txt"), "1\n");
+    ASSERT_EQ(::mkfifo(dir.file("level000.map").c_str(), 0644), 0);
+    const std::vector<std::string> files = {dir.file("world.txt"), dir.file("level000.map")};
+    const std::string withPipe = towerFingerprint(files);
+    fs::remove(dir.file("level000.map"));
+    EXPECT_EQ(towerFingerprint(files), withPipe) << "a pipe counts as a missing level";
+
+    for (const bool pipe : {true, false}) {
+        Folder records;
+        const std::string path = records.file("records.txt");
+        if (pipe)
+            ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+        else
+            fs::create_directory(path);
+        ErrorLines errors;
+        const ClimbRecords kept(path);
+        EXPECT_FALSE(kept.best(Tower).present);
+        EXPECT_TRUE(kept.climbs(Tower).empty());
+        EXPECT_NE(errors.lines().find(path + ": cannot read records file"), std::string::npos) << errors.lines();
+    }
+}
