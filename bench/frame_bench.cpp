@@ -36,6 +36,19 @@ std::unique_ptr<Game> startGame(Preset preset, const uint8_t* keys)
     return game;
 }
 
+// The timed loop: frames of the game with the keys given, drawn or only updated.
+void timeFrames(benchmark::State& state, Game& game, const uint8_t* keys, bool draw)
+{
+    FrameInput input;
+    input.keys = keys;
+    for (auto _ : state) {
+        if (draw)
+            game.runFrame(Step, input);
+        else
+            game.updateFrame(Step, input);
+    }
+}
+
 void runFrames(benchmark::State& state, Preset preset, bool draw)
 {
     static uint8_t keys[SDLK_LAST] = {};
@@ -44,14 +57,7 @@ void runFrames(benchmark::State& state, Preset preset, bool draw)
         state.SkipWithError("the game did not start");
         return;
     }
-    FrameInput input;
-    input.keys = keys;
-    for (auto _ : state) {
-        if (draw)
-            game->runFrame(Step, input);
-        else
-            game->updateFrame(Step, input);
-    }
+    timeFrames(state, *game, keys, draw);
     game.reset();
     theGame = nullptr;
 }
@@ -113,14 +119,7 @@ void runClimbFrames(benchmark::State& state, bool draw, bool ghost)
         state.SkipWithError("the game or its best climb did not start");
         return;
     }
-    FrameInput input;
-    input.keys = keys;
-    for (auto _ : state) {
-        if (draw)
-            game->runFrame(Step, input);
-        else
-            game->updateFrame(Step, input);
-    }
+    timeFrames(state, *game, keys, draw);
     const std::string folder = std::filesystem::current_path().string();
     game.reset();
     theGame = nullptr;

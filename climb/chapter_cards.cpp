@@ -2,6 +2,7 @@
 
 #include "app/game.h"
 #include "characters/player.h"
+#include "climb/climb_overlay.h"
 #include "scene/gl.h"
 #include "scene/text.h"
 #include "world/world.h"
@@ -14,16 +15,8 @@ namespace {
 constexpr float HeadingY = 80.0f;
 constexpr float RuleY = 73.0f;
 constexpr float AddedY = 66.0f;
-// The heading in the clock's gold, so it reads as the climb's own and not a state text.
-constexpr float HeadingRed = 1.0f;
-constexpr float HeadingGreen = 0.85f;
-constexpr float HeadingBlue = 0.4f;
 constexpr size_t LongestShortName = 20;
 
-void centred(const Game& game, float y, const std::string& text)
-{
-    drawOutlinedText(-overlayTextWidth(text.c_str(), game.windowWidth) / 2.0f, y, "%s", text.c_str());
-}
 }
 
 std::string chapterShortName(const Chapter& chapter)
@@ -96,12 +89,12 @@ void ChapterCards::drawOverlay(const Game& game) const
     const bool inPlay = state == StatePlaying || state == StateGetReady || state == StateDying || state == StateDead;
     if (shownChapter() < 0 || !inPlay || (state == StatePlaying && game.showHelp))
         return;
-    glColor3f(HeadingRed, HeadingGreen, HeadingBlue);
-    centred(game, HeadingY, headingText);
+    glColor3f(ClockRed, ClockGreen, ClockBlue);
+    drawCentredText(game, HeadingY, headingText);
     glColor3f(1.0f, 1.0f, 1.0f);
-    centred(game, RuleY, rule());
+    drawCentredText(game, RuleY, rule());
     if (!extra.empty()) {
         glColor3f(extraColour[0], extraColour[1], extraColour[2]);
-        centred(game, AddedY, extra);
+        drawCentredText(game, AddedY, extra);
     }
 }

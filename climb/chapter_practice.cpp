@@ -2,6 +2,7 @@
 
 #include "app/game.h"
 #include "characters/player.h"
+#include "climb/climb_overlay.h"
 #include "climb/summit.h"
 #include "scene/gl.h"
 #include "scene/text.h"
@@ -18,25 +19,11 @@
 namespace {
 // The start drops the player this far above the floor it lands on; a practice drops in alike.
 constexpr float DropHeight = 300.0f;
-// The practice's clock where the climb's shows, in the same gold, and its chapter beside it.
-constexpr float ClockRight = 99.0f;
-constexpr float ClockY = 95.0f;
-constexpr float ClockRed = 1.0f;
-constexpr float ClockGreen = 0.85f;
-constexpr float ClockBlue = 0.4f;
-// The goal under "GET READY!", as the climb's; in the help below its last key line.
-constexpr float GoalY = -10.0f;
-constexpr float HelpGoalX = -80.0f;
-constexpr float HelpGoalY = 25.0f;
 // The end card in the middle, above the player.
 constexpr float EndCardY = 30.0f;
 constexpr float EndCardNewBestY = 23.0f;
 constexpr float EndCardHintY = 16.0f;
 
-void centred(const Game& game, float y, const std::string& text)
-{
-    drawOutlinedText(-overlayTextWidth(text.c_str(), game.windowWidth) / 2.0f, y, "%s", text.c_str());
-}
 
 bool solid(const Map& level, int32_t column, int32_t row)
 {
@@ -189,7 +176,7 @@ void ChapterPractice::drawOverlay(const Game& game) const
     chapterCards.drawOverlay(game);
     glColor3f(1.0f, 1.0f, 1.0f);
     if (state == StateGetReady)
-        centred(game, GoalY, goalReadyLine);
+        drawCentredText(game, GoalY, goalReadyLine);
     if (state == StatePlaying && game.showHelp)
         drawOutlinedText(HelpGoalX, HelpGoalY, "%s", goalHelpLine.c_str());
     if (clock.started()) {
@@ -200,12 +187,12 @@ void ChapterPractice::drawOverlay(const Game& game) const
     }
     if (endCardShowing() && state != StatePaused) {
         glColor3f(1.0f, 1.0f, 1.0f);
-        centred(game, EndCardY, endCardLine);
+        drawCentredText(game, EndCardY, endCardLine);
         if (result.newBest) {
             glColor3f(1.0f, 1.0f, 0.0f);
-            centred(game, EndCardNewBestY, "NEW BEST");
+            drawCentredText(game, EndCardNewBestY, "NEW BEST");
         }
         glColor3f(1.0f, 1.0f, 1.0f);
-        centred(game, EndCardHintY, "ESC: RESTART THE CHAPTER OR LEAVE");
+        drawCentredText(game, EndCardHintY, "ESC: RESTART THE CHAPTER OR LEAVE");
     }
 }

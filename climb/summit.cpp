@@ -5,6 +5,7 @@
 #include "characters/player.h"
 #include "climb/chapter_list.h"
 #include "climb/chapter_practice.h"
+#include "climb/climb_overlay.h"
 #include "menu/help_pages.h"
 #include "scene/gl.h"
 #include "scene/text.h"
@@ -18,20 +19,8 @@
 #include <vector>
 
 namespace {
-// Under "GET READY!", one overlay unit left of the centre per character like the message line.
-constexpr float GoalY = -10.0f;
 // How far the player moves from the landing spot before the goal gives way to the scene.
 constexpr float GoalLeaveDistance = CellSize / 2.0f;
-// The goal's line in the help, below its last key line.
-constexpr float HelpGoalX = -80.0f;
-constexpr float HelpGoalY = 25.0f;
-// The clock and the deaths so far in the top-right corner, their right end this far in.
-constexpr float ClockRight = 99.0f;
-constexpr float ClockY = 95.0f;
-// In gold, so that it never reads as one of the white state texts or help lines.
-constexpr float ClockRed = 1.0f;
-constexpr float ClockGreen = 0.85f;
-constexpr float ClockBlue = 0.4f;
 // The summit screen: a darkened panel in the middle with its lines.
 constexpr float PanelLeft = -42.0f;
 constexpr float PanelRight = 42.0f;
@@ -203,23 +192,23 @@ void Summit::frame(const Game& game, float dt)
 
 ClimbRecord Summit::bestKept(const Game& game) const
 {
-    return records.best(towerFingerprint(towerFiles(game)));
+    return records.best(gameTowerFingerprint(game));
 }
 
 std::string Summit::tower(const Game& game) const
 {
-    return towerFingerprint(towerFiles(game));
+    return gameTowerFingerprint(game);
 }
 
 std::vector<ClimbEntry> Summit::climbsKept(const Game& game) const
 {
-    return records.climbs(towerFingerprint(towerFiles(game)));
+    return records.climbs(gameTowerFingerprint(game));
 }
 
 void Summit::reachSummit(Game& game)
 {
     clock.stop();
-    const std::string tower = towerFingerprint(towerFiles(game));
+    const std::string tower = gameTowerFingerprint(game);
     // A replay watched shows its summit against the records as they are, and adds nothing.
     if (keepsRecords) {
         result = records.offer(tower, clock.seconds(), clock.deaths(), "", splitTimes);
