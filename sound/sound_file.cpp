@@ -1,6 +1,7 @@
 #include "sound/sound_file.h"
 
 #include "assets/regular_file.h"
+#include "sound/wave_check.h"
 
 bool readSoundFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& problem)
 {
@@ -12,5 +13,21 @@ bool readSoundFile(const std::string& path, std::vector<uint8_t>& bytes, std::st
         return false;
     }
     bytes.assign(read.contents.begin(), read.contents.end());
+    return true;
+}
+
+bool loadSoundFile(const std::string& path, std::vector<uint8_t>& wave, std::string& problem)
+{
+    wave.clear();
+    const FileRead read = readRegularFile(path, static_cast<int64_t>(MaxSoundFileBytes));
+    if (!read.read) {
+        problem = read.refusal("sound file");
+        return false;
+    }
+    std::string wrong;
+    if (!rebuildPlainWave(reinterpret_cast<const uint8_t*>(read.contents.data()), read.contents.size(), wave, wrong)) {
+        problem = "not a sound the mixer can play (" + wrong + ")";
+        return false;
+    }
     return true;
 }
