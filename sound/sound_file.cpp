@@ -19,13 +19,11 @@ bool readSoundFile(const std::string& path, std::vector<uint8_t>& bytes, std::st
 bool loadSoundFile(const std::string& path, std::vector<uint8_t>& wave, std::string& problem)
 {
     wave.clear();
-    const FileRead read = readRegularFile(path, static_cast<int64_t>(MaxSoundFileBytes));
-    if (!read.read) {
-        problem = read.refusal("sound file");
+    std::vector<uint8_t> bytes;
+    if (!readSoundFile(path, bytes, problem))
         return false;
-    }
     std::string wrong;
-    if (!rebuildPlainWave(reinterpret_cast<const uint8_t*>(read.contents.data()), read.contents.size(), wave, wrong)) {
+    if (!rebuildPlainWave(bytes.data(), bytes.size(), wave, wrong)) {
         problem = "not a sound the mixer can play (" + wrong + ")";
         return false;
     }
