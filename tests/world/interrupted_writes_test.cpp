@@ -157,3 +157,54 @@ TEST(InterruptedWrites, AKilledWriteOfRecordsOrRecoveryCopiesLeavesNothingALater
     std::error_code ignored;
     fs::remove_all(folder, ignored);
 }
+
+// What an older version or a cut-off write left in the recovery folder: opening the editor
+// offers only the whole copies newer than their level, removes the game's own unfinished
+// files, and leaves a set another game may still be writing.
+TEST(InterruptedWrites, OpeningTheEditorOffersNoEmptyOrDamagedCopyAndClearsUnfinishedWrites)
+{
+    std::string pattern = "/tmp/vertigon-recovery-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const std::string folder = pattern;
+    const std::string recovery = folder + "/recovery";
+    const std::string levelFile = folder + "/level000.map";
+    const std::string whole = "1 1 2\n1 \n\n0 \n\n";
+    std::ofstream(levelFile) << whole;
+    // The level was saved long ago; every copy below is newer.
+    const fs::file_time_type longAgo = fs::file_time_type::clock::now() - std::chrono::hours(2);
+    fs::last_write_time(levelFile, longAgo);
+    fs::create_directories(recovery);
+    auto writeIn = [&recovery](const std::string& name, const std::string& text) {
+        std::ofstream(recovery + "/" + name, std::ios::binary) << text;
+        return recovery + "/" + name;
+    };
+    const std::string kept = writeIn("level000.map.20261218-040000", whole);
+    writeIn("level000.map.20261218-040001", "");
+    writeIn("level000.map.20261218-040002", "1 1 2\n1 ");
+    writeIn("level000.map.20261218-040003.damaged", "not a level");
+    const std::string unfinished = writeIn("level000.map.20261218-040004" + std::string(SaveTemporaryInfix) + "a1B2c3", whole);
+    const std::string designers = writeIn("level000.map.backup", whole);
+    const std::string staleSet = recovery + "/.set-Ab12Cd";
+    const std::string freshSet = recovery + "/.set-Ef34Gh";
+    fs::create_directories(staleSet);
+    fs::create_directories(freshSet);
+    fs::last_write_time(staleSet, longAgo);
+
+    std::ostringstream said;
+    std::streambuf* old = std::cerr.rdbuf(said.rdbuf());
+    const NewerKeptEdits newer = newerKeptEdits(recovery, {levelFile}, {levelFile});
+    std::cerr.rdbuf(old);
+    EXPECT_EQ(newer.copies, std::vector<std::string>{kept});
+    EXPECT_EQ(newer.sets, 0u);
+    EXPECT_FALSE(fs::exists(unfinished));
+    EXPECT_FALSE(fs::exists(staleSet));
+    EXPECT_TRUE(fs::exists(freshSet)) << "a set a game beside this one may be writing was removed";
+    EXPECT_TRUE(fs::exists(designers));
+    EXPECT_NE(said.str().find(unfinished + ": removed"), std::string::npos) << said.str();
+    // The recovery list leaves the empty copy out too.
+    for (const RecoverySet& set : listRecoverySets(recovery))
+        for (const std::string& file : set.files)
+            EXPECT_GT(fs::file_size(file), 0u) << file;
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+}
