@@ -138,6 +138,8 @@ TEST(InterruptedWrites, AKilledWriteOfRecordsOrRecoveryCopiesLeavesNothingALater
         const RecordsContents kept = parseRecordsText(read(records));
         EXPECT_TRUE(kept.unreadable.empty());
         EXPECT_EQ(kept.climbs.size(), static_cast<size_t>(TowersBefore) + kept.climbs.count(Tower));
+        std::ostringstream said;
+        std::streambuf* old = std::cerr.rdbuf(said.rdbuf());
         const NewerKeptEdits newer = newerKeptEdits(recovery, {levelFile}, {levelFile});
         for (const std::string& copy : newer.copies)
             EXPECT_EQ(read(copy), level) << copy;
@@ -146,8 +148,6 @@ TEST(InterruptedWrites, AKilledWriteOfRecordsOrRecoveryCopiesLeavesNothingALater
             EXPECT_EQ(readRecoverySet(set, grids), "") << set.path;
         }
         EXPECT_TRUE(unfinishedIn(recovery).empty());
-        std::ostringstream said;
-        std::streambuf* old = std::cerr.rdbuf(said.rdbuf());
         const bool saved = ClimbRecords(records).offer(Tower, 10.0f, 0, "2026-12-18T04:00").saved;
         std::cerr.rdbuf(old);
         EXPECT_TRUE(saved) << said.str();
