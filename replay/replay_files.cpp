@@ -109,7 +109,8 @@ void ReplayFiles::keep(const ClimbRecording& recording) const
     const std::string base = dir + "/" + ClimbPrefix + stamp() + "-";
     std::string path;
     for (int32_t n = 0; n < MostSameSecond; ++n) {
-        char number[8];
+        // Room for any int, though n stays below MostSameSecond.
+        char number[12];
         std::snprintf(number, sizeof number, "%02d", static_cast<int>(n));
         path = base + number + Extension;
         if (!std::filesystem::exists(path, error))

@@ -1,6 +1,7 @@
 #include "sound/sound_file.h"
 
 #include "assets/regular_file.h"
+#include "sound/wave_check.h"
 
 bool readSoundFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& problem)
 {
@@ -12,5 +13,19 @@ bool readSoundFile(const std::string& path, std::vector<uint8_t>& bytes, std::st
         return false;
     }
     bytes.assign(read.contents.begin(), read.contents.end());
+    return true;
+}
+
+bool loadSoundFile(const std::string& path, std::vector<uint8_t>& wave, std::string& problem)
+{
+    wave.clear();
+    std::vector<uint8_t> bytes;
+    if (!readSoundFile(path, bytes, problem))
+        return false;
+    std::string wrong;
+    if (!rebuildPlainWave(bytes.data(), bytes.size(), wave, wrong)) {
+        problem = "not a sound the mixer can play (" + wrong + ")";
+        return false;
+    }
     return true;
 }

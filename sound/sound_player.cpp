@@ -62,11 +62,12 @@ void SoundPlayer::start(const std::string& folder)
 
 void SoundPlayer::loadSounds(const std::string& folder)
 {
+    // Each file is checked and rebuilt before the mixer's readers see it.
     std::vector<uint8_t> bytes;
     std::string problem;
     for (const SoundEffectFile& entry : SoundEffectFiles) {
         const std::string path = folder + entry.file;
-        if (!readSoundFile(path, bytes, problem)) {
+        if (!loadSoundFile(path, bytes, problem)) {
             reportSilentFile(path, problem);
             continue;
         }
@@ -77,7 +78,7 @@ void SoundPlayer::loadSounds(const std::string& folder)
 
     // The music is read from memory as it plays, so its bytes stay here.
     const std::string musicPath = folder + MusicFile;
-    if (!readSoundFile(musicPath, musicBytes, problem)) {
+    if (!loadSoundFile(musicPath, musicBytes, problem)) {
         reportSilentFile(musicPath, problem);
         return;
     }

@@ -44,6 +44,9 @@ public:
     // Closes the device and frees the sounds; before SDL itself is shut down.
     void stop();
     bool running() const { return opened; }
+    // The effect's sound as the mixer holds it; null while that effect is silent.
+    const Mix_Chunk* effectSound(SoundEffect effect) const { return chunks[effect]; }
+    bool hasMusic() const { return music != nullptr; }
 
     // M mutes and unmutes everything, Shift-M the music, '-' and '=' step the effects'
     // volume. True when the key was one of them; notice() then says what changed.

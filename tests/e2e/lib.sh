@@ -356,11 +356,17 @@ game_environment() {
     echo "LD_PRELOAD=${asan:+$asan:}$keep"
 }
 
+# The game draws as many frames as it can, so it takes any time the machine has; at a lower
+# priority than the scenario's tools it leaves them what they need to photograph and read the
+# window on a busy machine. Its clock is real time, so a busy game shows fewer frames, not a
+# slower climb.
+GAME_NICENESS=10
+
 # launch_game PROGRAM SECONDS PRELOAD: starts the program in GAME_RUN in the background under
 # a time bound, in its own process group that the exit trap ends. Sets GAME_PID.
 launch_game() {
     GAME_STATUS=""
-    (cd "$GAME_RUN" && exec timeout -k 5 "$2" ${GAME_AS[@]+"${GAME_AS[@]}"} env "$3" "$1" ${GAME_ARGS[@]+"${GAME_ARGS[@]}"} > stdout.txt 2> stderr.txt) &
+    (cd "$GAME_RUN" && exec timeout -k 5 "$2" ${GAME_AS[@]+"${GAME_AS[@]}"} nice -n "$GAME_NICENESS" env "$3" "$1" ${GAME_ARGS[@]+"${GAME_ARGS[@]}"} > stdout.txt 2> stderr.txt) &
     GAME_PID=$!
     STARTED_GROUPS+=("$GAME_PID")
     log "started $(basename "$1") (pid $GAME_PID) in $GAME_RUN"
