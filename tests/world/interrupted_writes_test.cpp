@@ -152,6 +152,9 @@ TEST(InterruptedWrites, AKilledWriteOfRecordsOrRecoveryCopiesLeavesNothingALater
         std::cerr.rdbuf(old);
         EXPECT_TRUE(saved) << said.str();
         EXPECT_TRUE(unfinishedIn(folder).empty());
+        // The next run's copies are judged alone: the folder would otherwise grow with every run.
+        std::error_code ignored;
+        fs::remove_all(recovery, ignored);
     }
     std::cout << "[ killed  ] " << cutOff << " of " << Runs << " runs were cut off in the middle of a write\n";
     std::error_code ignored;
