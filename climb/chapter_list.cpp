@@ -1,12 +1,13 @@
 #include "climb/chapter_list.h"
 
+#include "assets/regular_file.h"
+
 #include <cerrno>
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <system_error>
@@ -17,6 +18,8 @@ const char FieldSeparator = '|';
 // A chapters file is a handful of lines: more than this is no chapters file.
 constexpr int32_t MostLines = 1000;
 constexpr size_t LongestLine = 1000;
+// As much of the file as MostLines lines of LongestLine characters.
+constexpr int64_t ChaptersReadBytes = int64_t{MostLines} * (LongestLine + 2);
 // The digits of the largest level or code number (an int32).
 constexpr size_t LongestNumber = 10;
 
@@ -85,18 +88,19 @@ bool parseChapter(const std::string& line, Chapter& chapter)
 std::vector<Chapter> readChapters(const std::string& file, int32_t levelCount, std::ostream& problems)
 {
     std::vector<Chapter> chapters;
-    std::error_code error;
-    if (!std::filesystem::exists(file, error))
-        return chapters; // a tower of the player's own: no chapters
-    if (!std::filesystem::is_regular_file(file, error)) {
-        problems << file << ": not a file; the tower has no chapters\n";
+    // Only a regular file's start is read: a pipe there must not hold the game up, nor one
+    // huge line take the memory; past MostLines lines nothing counts anyway.
+    const FileRead read = readFileStart(file, ChaptersReadBytes);
+    if (!read.read) {
+        if (read.missing())
+            return chapters; // a tower of the player's own: no chapters
+        if (read.opened)
+            problems << file << ": not a file; the tower has no chapters\n";
+        else
+            problems << file << ": cannot be read (" << read.reason << "); the tower has no chapters\n";
         return chapters;
     }
-    std::ifstream in(file);
-    if (!in) {
-        problems << file << ": cannot be read (" << std::strerror(errno) << "); the tower has no chapters\n";
-        return chapters;
-    }
+    TextStream in(read.contents);
     std::string line;
     for (int32_t number = 1; std::getline(in, line); ++number) {
         if (number > MostLines) {

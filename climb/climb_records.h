@@ -17,6 +17,13 @@
 // it), is read as it is. A tower is
 // known by the fingerprint of its files, so a tower changed in the editor starts with no
 // best time of its own.
+//
+// Only what reads back is kept: times are finite, from 0 to MostRecordSeconds, deaths from
+// 0 up. A line that is no record is named on standard error and written back as it was,
+// under a comment, and the other lines still count. A file that cannot be read (a pipe, a
+// device, a folder, one over its size limit, one this user may not read) is never replaced:
+// the climb is not kept, and that is said. A link is written through only to a regular file
+// in the tower's own folder (or below it).
 
 struct ClimbRecord {
     bool present = false; // false: no climb of this tower has been kept
@@ -37,6 +44,11 @@ constexpr size_t KeptClimbs = 20;
 constexpr float NoSplit = -1.0f;
 // The most chapters a tower's splits and practices are kept for.
 constexpr int32_t MostChapters = 1000;
+// The longest time kept, in seconds (11 days and more): past it a float no longer holds a
+// tenth of a second, and a longer time is a damaged line, not a climb.
+constexpr double MostRecordSeconds = 1.0e6;
+// The records file's size at most: 20 climbs of every tower a player could have, many times.
+constexpr int64_t RecordsFileBytes = int64_t{4} * 1024 * 1024;
 
 // The best practice of one chapter.
 struct ChapterRecord {
@@ -58,13 +70,31 @@ struct RecordOutcome {
     bool saved = false;   // the file now holds it; false when it could not be written
 };
 
+// Everything a records file holds, as read or about to be written.
+struct RecordsContents {
+    std::map<std::string, ClimbRecord> best;
+    std::map<std::string, std::vector<ClimbEntry>> climbs;
+    std::map<std::string, std::vector<float>> splits;
+    std::map<std::string, std::map<int32_t, float>> chapters;
+    std::vector<std::string> unreadable; // lines that are no record, as they were
+    int32_t firstUnreadable = 0;         // the number in the file of the first of them; 0: none
+};
+// The records of a file's text; lines that are none are kept in unreadable.
+RecordsContents parseRecordsText(const std::string& text);
+// The text of a records file holding contents: what parseRecordsText reads back as the same.
+std::string recordsText(const RecordsContents& contents);
+// Whether a climb of this time and these deaths can be kept (and read back).
+bool keepableClimb(double seconds, int64_t deaths);
+// Whether a tower's name can stand in the file as one word.
+bool keepableTowerName(const std::string& tower);
+
 class ClimbRecords {
 public:
     explicit ClimbRecords(std::string fileName);
 
     // Reads the file, compares a finished climb of tower with the best kept and adds it to
-    // the tower's climbs; the file is written at once, atomically. A damaged file is named
-    // on standard error and read as holding nothing; a file that cannot be written keeps
+    // the tower's climbs; the file is written at once, atomically. A damaged line is named
+    // on standard error and kept as it is; a file that cannot be read or written keeps
     // nothing, and says so there too. Nothing here stops the game.
     // A new best keeps its splits (the time on reaching each chapter; NoSplit where it did not)
     // in place of the best's before.
@@ -84,16 +114,13 @@ public:
     const std::string& fileName() const { return path; }
 
 private:
-    struct Contents {
-        std::map<std::string, ClimbRecord> best;
-        std::map<std::string, std::vector<ClimbEntry>> climbs;
-        std::map<std::string, std::vector<float>> splits;
-        std::map<std::string, std::map<int32_t, float>> chapters;
-    };
-    // The records in the file; empty when it is missing or damaged.
-    Contents read() const;
+    // The records in the file; empty when it is missing or cannot be read (readable false
+    // then, unless it is missing).
+    RecordsContents read(bool* readable = nullptr) const;
     // Writes contents over the file at once; false, said on standard error, when it cannot.
-    bool write(const Contents& contents, const char* what) const;
+    bool write(const RecordsContents& contents, const char* what) const;
+    // Why the file may not be written (a link out of the tower, to no regular file); "" when it may.
+    std::string refusalToWrite() const;
 
     std::string path;
 };

@@ -235,13 +235,13 @@ void Editor::opened()
             damaged.push_back(level->levelIndex);
     }
     std::string text = damagedLevelsLine(damaged);
-    const std::vector<std::string> newer = newerRecoveryCopies(files);
     std::vector<std::string> towerFiles = files;
     towerFiles.push_back(game.world->worldFileName);
-    const size_t sets = newerRecoverySets(game.world->recoveryFolder(), towerFiles);
-    if (!newer.empty() || sets > 0) {
+    // One pass over the recovery folder, however many copies it holds.
+    const NewerKeptEdits newer = newerKeptEdits(game.world->recoveryFolder(), files, towerFiles);
+    if (!newer.copies.empty() || newer.sets > 0) {
         const std::string folder = folderAsSeen(game.world->recoveryFolder());
-        const size_t count = newer.size() + sets;
+        const size_t count = newer.copies.size() + newer.sets;
         text += (text.empty() ? "" : "\n") + std::string("RECOVERY: ") + std::to_string(count) +
                 (count == 1 ? " kept edit in " + folder + " is newer than the tower"
                             : " kept edits in " + folder + " are newer than the tower") +

@@ -1,5 +1,8 @@
 #include "menu/settings.h"
 
+#include "assets/regular_file.h"
+#include "world/level_saver.h"
+
 #include <ini.h>
 
 #include <sys/stat.h>
@@ -10,7 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 
 namespace {
 const char* const SoundSection = "sound";
@@ -109,14 +112,14 @@ SettingsRead readSettings(const std::string& path)
                                   " bytes, not read; the default options are used");
         return result;
     }
-    FILE* file = std::fopen(path.c_str(), "r");
-    if (file == nullptr) {
-        result.problems.push_back(path + ": " + std::strerror(errno) + "; the default options are used");
+    // Read through the bounded reader: the file may have become a pipe since the look above.
+    const FileRead read = readRegularFile(path, MaxSettingsBytes);
+    if (!read.read) {
+        result.problems.push_back(path + ": " + read.reason + "; the default options are used");
         return result;
     }
     Reading reading{&result, &path};
-    const int status = ini_parse_file(file, handleEntry, &reading);
-    std::fclose(file);
+    const int status = ini_parse_string(read.contents.c_str(), handleEntry, &reading);
     if (status > 0)
         problem(reading, "line " + std::to_string(status) + " is no setting, left out");
     return result;
@@ -131,36 +134,26 @@ std::string writeSettings(const std::string& path, const Settings& s)
     std::filesystem::create_directories(target.parent_path(), error);
     if (error)
         return target.parent_path().string() + ": " + error.message();
-    const std::string scratch = path + ".new-" + std::to_string(static_cast<long>(getpid()));
-    {
-        std::ofstream out(scratch, std::ios::trunc);
-        out << "# Vertigon's options, written by the game's options page.\n"
-            << "[" << SoundSection << "]\n"
-            << "effects = " << s.effectsVolume << "\n"
-            << "music = " << s.musicVolume << "\n"
-            << "mute = " << yesNo(s.muted) << "\n"
-            << "\n[" << DisplaySection << "]\n";
-        if (s.fullscreenKept)
-            out << "fullscreen = " << yesNo(s.fullscreen) << "\n";
-        out << "camera = " << s.cameraDistance << "\n"
-            << "ghost = " << yesNo(s.ghost) << "\n"
-            << "\n[" << KeysSection << "]\n";
-        for (int32_t a = 0; a < KeyActionCount; ++a)
-            out << KeyBindings::actionName(static_cast<KeyAction>(a)) << " = "
-                << s.keys.keysText(static_cast<KeyAction>(a)) << "\n";
-        out.flush();
-        if (!out) {
-            const std::string why = std::strerror(errno);
-            std::remove(scratch.c_str());
-            return scratch + ": " + why;
-        }
-    }
-    if (std::rename(scratch.c_str(), path.c_str()) != 0) {
-        const std::string why = std::strerror(errno);
-        std::remove(scratch.c_str());
-        return path + ": " + why;
-    }
-    return "";
+    std::ostringstream out;
+    out << "# Vertigon's options, written by the game's options page.\n"
+        << "[" << SoundSection << "]\n"
+        << "effects = " << s.effectsVolume << "\n"
+        << "music = " << s.musicVolume << "\n"
+        << "mute = " << yesNo(s.muted) << "\n"
+        << "\n[" << DisplaySection << "]\n";
+    if (s.fullscreenKept)
+        out << "fullscreen = " << yesNo(s.fullscreen) << "\n";
+    out << "camera = " << s.cameraDistance << "\n"
+        << "ghost = " << yesNo(s.ghost) << "\n"
+        << "\n[" << KeysSection << "]\n";
+    for (int32_t a = 0; a < KeyActionCount; ++a)
+        out << KeyBindings::actionName(static_cast<KeyAction>(a)) << " = "
+            << s.keys.keysText(static_cast<KeyAction>(a)) << "\n";
+    // Written whole beside the file and renamed over it, as the levels are; a write cut off
+    // before its rename left its temporary file, which goes first.
+    removeLeftoverTemporaries({path});
+    const std::string failure = replaceFileContents(path, out.str());
+    return failure.empty() ? "" : path + ": " + failure;
 }
 
 std::string settingsPath()

@@ -1,6 +1,7 @@
 #include "menu/tower_list.h"
 
 #include "app/game.h"
+#include "assets/regular_file.h"
 #include "climb/climb_timer.h"
 #include "world/level_count.h"
 #include "world/world.h"
@@ -8,7 +9,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <system_error>
 
@@ -61,9 +61,11 @@ std::string shownName(const fs::path& folder)
 ClimbRecord bestOf(const fs::path& folder)
 {
     const std::string worldFile = (folder / WorldFileName).string();
-    std::ifstream world(worldFile, std::ios::binary);
+    // Read as the game reads it: a pipe there must not hold the Towers page up.
+    const FileRead read = readFileStart(worldFile, WorldFileReadBytes);
+    TextStream world(read.contents);
     std::string problem;
-    const int32_t levels = readLevelCountKeepingProblem(world, problem);
+    const int32_t levels = read.read ? readLevelCountKeepingProblem(world, problem) : 0;
     std::vector<std::string> names{WorldFile};
     std::vector<std::string> files{worldFile};
     for (int32_t k = 0; k < levels; ++k) {
@@ -94,10 +96,9 @@ std::string sameFolderKey(const fs::path& folder)
 // The list file's lines: each a path, empty lines passed over.
 std::vector<std::string> listedPaths(const fs::path& listFile)
 {
-    std::ifstream in(listFile, std::ios::binary);
-    std::string text(static_cast<size_t>(TowerListReadBytes), '\0');
-    in.read(text.data(), TowerListReadBytes);
-    text.resize(static_cast<size_t>(in.gcount()));
+    // Only a regular file's start: a pipe in its place must not hold the Towers page up.
+    const FileRead read = readFileStart(listFile.string(), TowerListReadBytes);
+    const std::string& text = read.contents;
     std::vector<std::string> paths;
     size_t start = 0;
     while (start < text.size()) {

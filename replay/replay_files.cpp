@@ -102,6 +102,8 @@ void ReplayFiles::keep(const ClimbRecording& recording) const
         std::cerr << dir << ": the climb's replay is not kept: " << error.message() << "\n";
         return;
     }
+    // A keep cut off before its rename left its temporary file here; only the game makes such.
+    removeUnfinishedSaves(dir);
     const std::string text = recordingText(recording);
     // Numbered within the second, two digits, so that the names sort by time.
     const std::string base = dir + "/" + ClimbPrefix + stamp() + "-";

@@ -26,30 +26,6 @@ namespace {
 constexpr int MaxLinkHops = 40;
 // Recovery copies of one level written within the same second.
 constexpr int MaxCopiesPerSecond = 999;
-// "20261217-103015" and an optional "-N" after it.
-constexpr size_t TimeStampLength = 15;
-
-bool allDigits(const std::string& text, size_t from, size_t to)
-{
-    for (size_t i = from; i < to; ++i) {
-        if (!std::isdigit(static_cast<unsigned char>(text[i])))
-            return false;
-    }
-    return true;
-}
-
-// The part of a recovery copy's name after the level's: "20261217-103015", perhaps with
-// "-N" after it; a damaged file's copy has more.
-bool isTimeStamped(const std::string& text)
-{
-    constexpr size_t DateLength = 8;
-    if (text.size() < TimeStampLength || !allDigits(text, 0, DateLength) || text[DateLength] != '-' ||
-        !allDigits(text, DateLength + 1, TimeStampLength))
-        return false;
-    return text.size() == TimeStampLength ||
-           (text.size() > TimeStampLength + 1 && text[TimeStampLength] == '-' &&
-            allDigits(text, TimeStampLength + 1, text.size()));
-}
 
 bool isRandomSuffix(const std::string& text)
 {
@@ -79,27 +55,6 @@ std::string timeStamp()
     char text[32];
     std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
     return text;
-}
-
-// Writes text into a file that did not exist: created, written in full and synced, or
-// removed again. False with errno set when any step fails; EEXIST when the name is taken.
-bool writeNewFile(const std::string& path, const std::string& text)
-{
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, NewFileMode);
-    if (fd < 0)
-        return false;
-    int error = 0;
-    if (!writeAll(fd, text) || ::fsync(fd) != 0)
-        error = errno;
-    if (::close(fd) != 0 && error == 0)
-        error = errno;
-    if (error != 0) {
-        ::unlink(path.c_str());
-        errno = error;
-        return false;
-    }
-    syncFolderOf(path);
-    return true;
 }
 
 bool existsOnDisk(const std::string& path)
@@ -164,7 +119,7 @@ std::string writeRecoveryCopy(const std::string& levelFile, const std::string& s
     // Two copies in the same second get -2, -3 ...: a copy never replaces another.
     for (int n = 1; n <= MaxCopiesPerSecond; ++n) {
         path = base + (n == 1 ? "" : "-" + std::to_string(n)) + suffix;
-        if (writeNewFile(path, text))
+        if (writeNewFileWhole(path, text))
             return "";
         if (errno != EEXIST)
             return describeError("cannot write " + path, errno);
@@ -172,33 +127,26 @@ std::string writeRecoveryCopy(const std::string& levelFile, const std::string& s
     return "too many copies in " + fs::path(base).parent_path().string() + " this second";
 }
 
-std::vector<std::string> newerRecoveryCopies(const std::vector<std::string>& levelFiles)
+bool isUnfinishedSave(const std::string& name)
 {
-    std::vector<std::pair<int64_t, std::string>> newer;
-    for (const std::string& levelFile : levelFiles) {
-        struct stat level {};
-        const bool levelThere = ::stat(levelFile.c_str(), &level) == 0;
-        const fs::path base(recoveryFileName(levelFile));
-        const std::string prefix = base.filename().string() + ".";
-        std::error_code error;
-        for (fs::directory_iterator it(base.parent_path(), error), end; !error && it != end; it.increment(error)) {
-            const std::string name = it->path().filename().string();
-            if (name.compare(0, prefix.size(), prefix) != 0 || !isTimeStamped(name.substr(prefix.size())))
-                continue;
-            struct stat copy {};
-            if (::stat(it->path().c_str(), &copy) != 0 || !S_ISREG(copy.st_mode))
-                continue;
-            const int64_t copyTime = static_cast<int64_t>(copy.st_mtim.tv_sec) * 1000000000 + copy.st_mtim.tv_nsec;
-            const int64_t levelTime = static_cast<int64_t>(level.st_mtim.tv_sec) * 1000000000 + level.st_mtim.tv_nsec;
-            if (!levelThere || copyTime > levelTime)
-                newer.emplace_back(copyTime, it->path().string());
-        }
+    const size_t infix = std::strlen(SaveTemporaryInfix);
+    if (name.size() <= infix + TemporarySuffixLength)
+        return false;
+    const size_t at = name.size() - TemporarySuffixLength - infix;
+    return name.compare(at, infix, SaveTemporaryInfix) == 0 && isRandomSuffix(name.substr(at + infix));
+}
+
+void removeUnfinishedSaves(const std::string& folder)
+{
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        std::error_code kind;
+        if (!isUnfinishedSave(name) || it->is_symlink(kind) || !it->is_regular_file(kind))
+            continue;
+        if (::unlink(it->path().c_str()) == 0)
+            std::cerr << it->path().string() << ": removed, the temporary file of a save that did not finish\n";
     }
-    std::sort(newer.begin(), newer.end());
-    std::vector<std::string> paths;
-    for (auto& entry : newer)
-        paths.push_back(std::move(entry.second));
-    return paths;
 }
 
 void removeLeftoverTemporaries(const std::vector<std::string>& levelFiles)

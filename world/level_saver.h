@@ -60,9 +60,12 @@ constexpr const char* DamagedCopySuffix = ".damaged";
 // recovery folder when needed; never replaces a file. "" or why not; path names the copy.
 std::string writeRecoveryCopy(const std::string& levelFile, const std::string& suffix, const std::string& text,
                               std::string& path);
-// The recovery copies of the given levels, damaged-file copies aside, that are newer than
-// their level files (or whose level file is gone), oldest first.
-std::vector<std::string> newerRecoveryCopies(const std::vector<std::string>& levelFiles);
+
+// Whether a file's name is that of a temporary file of the game's own saves.
+bool isUnfinishedSave(const std::string& name);
+// Deletes every temporary file of the game's own saves in folder (the recovery folder, the
+// replays), each said on standard error: only a save that was cut off leaves one.
+void removeUnfinishedSaves(const std::string& folder);
 
 // Deletes the temporary files that an interrupted save left beside the level files, and
 // reports, without touching them, files that look like those of older saves.

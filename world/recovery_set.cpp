@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <iostream>
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
@@ -32,6 +33,10 @@ constexpr int MaxSetsPerSecond = 999;
 // "20261217-103015"
 constexpr size_t StampLength = 15;
 constexpr size_t DateLength = 8;
+// The random part of a set's scratch folder's name, from mkdtemp.
+constexpr size_t ScratchSuffixLength = 6;
+// A set's scratch folder older than this was left by a game that was cut off.
+constexpr int64_t StaleScratchSeconds = 600;
 
 std::string describe(const std::string& what, int error)
 {
@@ -112,6 +117,35 @@ bool writeFileIn(const std::string& path, const std::string& text)
     ok = ::close(fd) == 0 && ok;
     errno = ok ? 0 : error;
     return ok;
+}
+
+// The part after a level's name in a copy of its edits: "20261217-103015", perhaps "-N".
+bool isCopyStamp(const std::string& rest)
+{
+    return !stampAt(rest).empty() &&
+           (rest.size() == StampLength || (rest[StampLength] == '-' && digits(rest, StampLength + 1, rest.size())));
+}
+
+// The scratch folder of a set being written: "." + the prefix + six random characters.
+bool isSetScratch(const std::string& name)
+{
+    const std::string start = std::string(".") + RecoverySetPrefix;
+    if (name.size() != start.size() + ScratchSuffixLength || name.compare(0, start.size(), start) != 0)
+        return false;
+    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(start.size()), name.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+int64_t nanoseconds(const struct stat& info)
+{
+    return static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+}
+
+// When the file last changed; -1 when it is not there.
+int64_t modifiedAt(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? nanoseconds(info) : -1;
 }
 
 // The grid of a level file's text: its size, then exactly its cells.
@@ -211,7 +245,7 @@ std::vector<RecoverySet> listRecoverySets(const std::string& recoveryFolder)
         }
         int32_t k = 0;
         std::string rest;
-        if (!levelNumber(name, k, &rest) || !it->is_regular_file(ignored))
+        if (!levelNumber(name, k, &rest) || !it->is_regular_file(ignored) || it->file_size(ignored) == 0)
             continue;
         const std::string stamp = stampAt(rest);
         // Only a copy of edits: not a damaged file's, nor a retired level.
@@ -252,21 +286,68 @@ std::vector<RecoverySet> listRecoverySets(const std::string& recoveryFolder)
     return sets;
 }
 
-size_t newerRecoverySets(const std::string& recoveryFolder, const std::vector<std::string>& towerFiles)
+NewerKeptEdits newerKeptEdits(const std::string& recoveryFolder, const std::vector<std::string>& levelFiles,
+                              const std::vector<std::string>& towerFiles)
 {
-    auto modified = [](const std::string& path) {
-        struct stat info {};
-        if (::stat(path.c_str(), &info) != 0)
-            return int64_t{0};
-        return static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
-    };
+    NewerKeptEdits news;
+    // When each level's file last changed, by its name in the recovery folder; -1 when gone.
+    std::map<std::string, int64_t> levelChanged;
+    for (const std::string& levelFile : levelFiles)
+        levelChanged[fs::path(levelFile).filename().string()] = modifiedAt(levelFile);
     int64_t tower = 0;
     for (const std::string& file : towerFiles)
-        tower = std::max(tower, modified(file));
-    size_t newer = 0;
-    for (const RecoverySet& set : listRecoverySets(recoveryFolder))
-        newer += set.levelCount >= 0 && modified(set.path) > tower ? 1 : 0;
-    return newer;
+        tower = std::max(tower, modifiedAt(file));
+    const int64_t now = static_cast<int64_t>(std::time(nullptr));
+    std::vector<std::pair<int64_t, std::string>> copies;
+    std::error_code error;
+    for (fs::directory_iterator it(recoveryFolder, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        const std::string path = it->path().string();
+        struct stat info {};
+        if (isUnfinishedSave(name)) {
+            if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::unlink(path.c_str()) == 0)
+                std::cerr << path << ": removed, the temporary file of a save that did not finish\n";
+            continue;
+        }
+        if (isSetScratch(name)) {
+            // A set being written by a game beside this one is minutes younger than this.
+            if (::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
+                now - static_cast<int64_t>(info.st_mtim.tv_sec) > StaleScratchSeconds) {
+                std::error_code ignored;
+                fs::remove_all(path, ignored);
+                std::cerr << path << ": removed, a recovery set that was never finished\n";
+            }
+            continue;
+        }
+        if (name.compare(0, std::strlen(RecoverySetPrefix), RecoverySetPrefix) == 0) {
+            if (stampAt(name.substr(std::strlen(RecoverySetPrefix))).empty() || ::stat(path.c_str(), &info) != 0 ||
+                !S_ISDIR(info.st_mode) || nanoseconds(info) <= tower)
+                continue;
+            news.sets += readFileStart((it->path() / SetWorldFile).string(), WorldFileReadBytes).read ? 1 : 0;
+            continue;
+        }
+        // levelNNN.map.<stamp>, perhaps -N after it: a copy of edits, not a damaged file's.
+        int32_t k = 0;
+        std::string rest;
+        if (!levelNumber(name, k, &rest) || !isCopyStamp(rest))
+            continue;
+        const auto level = levelChanged.find(name.substr(0, name.size() - rest.size() - 1));
+        if (level == levelChanged.end())
+            continue;
+        if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size == 0)
+            continue;
+        if (level->second < 0 || nanoseconds(info) > level->second)
+            copies.emplace_back(nanoseconds(info), path);
+    }
+    std::sort(copies.begin(), copies.end());
+    for (auto& [time, path] : copies) {
+        // Only these few are read: a copy cut off by an older version is no level to offer.
+        LevelGrid grid;
+        const FileRead read = readRegularFile(path, MaxLevelFileBytes);
+        if (read.read && parseLevel(read.contents, grid))
+            news.copies.push_back(std::move(path));
+    }
+    return news;
 }
 
 std::string readRecoverySet(const RecoverySet& set, std::vector<LevelGrid>& grids)

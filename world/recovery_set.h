@@ -30,12 +30,21 @@ constexpr const char* RecoverySetPrefix = "set-";
 std::string writeRecoverySet(const std::string& recoveryFolder, int32_t levelCount,
                              const std::vector<std::pair<int32_t, std::string>>& levels, std::string& folder);
 
-// Every set in recoveryFolder, newest first.
+// Every set in recoveryFolder, newest first (an empty per-level copy left out).
 std::vector<RecoverySet> listRecoverySets(const std::string& recoveryFolder);
 
-// The sets in their own folders that were written after the last change of any of the
-// tower's files (the per-level copies are counted by newerRecoveryCopies).
-size_t newerRecoverySets(const std::string& recoveryFolder, const std::vector<std::string>& towerFiles);
+// The kept edits that are newer than the tower, found in one pass over the recovery folder
+// however many entries it holds: each level's copies newer than its file (or whose file is
+// gone), and the sets written after the last change of any of the tower's files. A copy that
+// is empty or holds no whole level is not counted, nor a set without its world file. What the
+// game's own writes left unfinished there on the way (a temporary file, a set's scratch
+// folder older than a few minutes) is removed.
+struct NewerKeptEdits {
+    std::vector<std::string> copies; // the per-level copies, oldest first
+    size_t sets = 0;
+};
+NewerKeptEdits newerKeptEdits(const std::string& recoveryFolder, const std::vector<std::string>& levelFiles,
+                              const std::vector<std::string>& towerFiles);
 
 // The grid and count a set gives: grids[i] for set.levels[i]; "" or why not (a file that is
 // no level).

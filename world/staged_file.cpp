@@ -3,6 +3,7 @@
 #include "world/level_saver.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -53,6 +54,38 @@ StagedFile stageBeside(const std::string& target, const std::string& text)
         return fail(StageFailureWrite, "writing failed", error);
     }
     return staged;
+}
+
+bool writeNewFileWhole(const std::string& path, const std::string& text)
+{
+    std::string scratch = path + SaveTemporaryInfix + std::string(TemporarySuffixLength, 'X');
+    const int fd = ::mkstemp(scratch.data());
+    if (fd < 0)
+        return false;
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, NewFileMode & ~mask);
+    int error = 0;
+    if (!writeAll(fd, text) || ::fsync(fd) != 0)
+        error = errno;
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && ::renameat2(AT_FDCWD, scratch.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0) {
+        error = errno;
+        // A file system without the no-replace rename still gives a second name only when
+        // the name is free.
+        if (error == EINVAL || error == ENOSYS)
+            error = ::link(scratch.c_str(), path.c_str()) == 0 ? 0 : errno;
+        if (error == 0)
+            ::unlink(scratch.c_str());
+    }
+    if (error != 0) {
+        ::unlink(scratch.c_str());
+        errno = error;
+        return false;
+    }
+    syncFolderOf(path);
+    return true;
 }
 
 bool writeAll(int fd, const std::string& text)

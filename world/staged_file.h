@@ -34,6 +34,12 @@ struct StagedFile {
 // take its place. On failure nothing is left beside the target.
 StagedFile stageBeside(const std::string& target, const std::string& text);
 
+// Writes text into a new file at path, whose name must be free: written in full and synced
+// under a temporary name beside it first, then given its name without replacing anything,
+// so that the name never shows a file cut off half way. False with errno set when any step
+// fails (EEXIST: the name is taken); nothing is left behind then.
+bool writeNewFileWhole(const std::string& path, const std::string& text);
+
 // Writes all of text to fd, through interruptions; false with errno set when it cannot.
 bool writeAll(int fd, const std::string& text);
 // A rename or a new file is only on disk once the folder that holds it is.

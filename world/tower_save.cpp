@@ -74,22 +74,11 @@ std::string keepRetired(const std::string& file, const std::string& source, std:
         const FileRead read = readRegularFile(source, MaxJournalBytes * 16);
         if (!read.read)
             return "cannot read it to keep it (" + read.reason + ")";
-        const int fd = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, NewFileMode);
-        if (fd < 0) {
-            if (errno == EEXIST)
-                continue;
-            return describeError("cannot keep it as " + copy, errno);
-        }
-        int error = 0;
-        if (!writeAll(fd, read.contents) || ::fsync(fd) != 0)
-            error = errno;
-        if (::close(fd) != 0 && error == 0)
-            error = errno;
-        if (error != 0) {
-            ::unlink(copy.c_str());
-            return describeError("cannot keep it as " + copy, error);
-        }
-        return "";
+        if (writeNewFileWhole(copy, read.contents))
+            return "";
+        if (errno == EEXIST)
+            continue;
+        return describeError("cannot keep it as " + copy, errno);
     }
     return "too many retired copies of it in " + folder;
 }

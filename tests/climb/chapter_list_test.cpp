@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -107,13 +108,20 @@ TEST(ChapterList, ReadsWhatItCanAndSaysWhatItSkips)
     }
 }
 
-TEST(ChapterList, AFolderInThePlaceOfTheFileIsNoChaptersWithOneLine)
+// A named pipe would hold the game up for ever in a plain open; it reads at once, as a folder does.
+TEST(ChapterList, AFolderOrAPipeInThePlaceOfTheFileIsNoChaptersWithOneLine)
 {
-    Folder dir;
-    fs::create_directory(dir.file());
-    std::ostringstream problems;
-    EXPECT_TRUE(readChapters(dir.file(), Levels, problems).empty());
-    EXPECT_EQ(problems.str(), dir.file() + ": not a file; the tower has no chapters\n");
+    for (const bool pipe : {false, true}) {
+        SCOPED_TRACE(pipe ? "a named pipe" : "a folder");
+        Folder dir;
+        if (pipe)
+            ASSERT_EQ(::mkfifo(dir.file().c_str(), 0644), 0);
+        else
+            fs::create_directory(dir.file());
+        std::ostringstream problems;
+        EXPECT_TRUE(readChapters(dir.file(), Levels, problems).empty());
+        EXPECT_EQ(problems.str(), dir.file() + ": not a file; the tower has no chapters\n");
+    }
 }
 
 TEST(ChapterList, FieldsAreReadTrimmedAndLongOnesCut)

@@ -14,7 +14,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <limits>
+#include <map>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -175,39 +178,84 @@ TEST(ClimbRecords, TheLastClimbsOfEachTowerAreKeptWithTheirDates)
     EXPECT_NE(errors.lines().find("line 1 is not a climb record"), std::string::npos) << errors.lines();
 }
 
-TEST(ClimbRecords, ADamagedFileIsNamedAndReadAsHoldingNothing)
+// A line that is no record is named, written back as it was, and never the reason to drop
+// the others: the next climb keeps them all.
+TEST(ClimbRecords, ADamagedLineIsNamedAndKeptAndTheOtherRecordsCount)
 {
     const char* damaged[] = {
-        "tower 0123456789abcdef fast 2\n",
-        "tower 0123456789abcdef 120.0\n",
-        "tower 0123456789abcdef 120.0 2 extra\n",
-        "tower 0123456789abcdef -5 2\n",
-        "best 120.0 2\n",
-        "\x01\x02\x03 binary\n",
-        "splits 0123456789abcdef 10.0 soon\n",
-        "splits 0123456789abcdef 10.0 -3\n",
-        "chapter 0123456789abcdef 1\n",
-        "chapter 0123456789abcdef -1 40.0\n",
-        "chapter 0123456789abcdef 1 40.0 extra\n",
+        "tower 0123456789abcdef fast 2",
+        "tower 0123456789abcdef 120.0",
+        "tower 0123456789abcdef 120.0 2 extra",
+        "tower 0123456789abcdef -5 2",
+        "tower 0123456789abcdef 1e300 2",
+        "tower 0123456789abcdef inf 2",
+        "tower 0123456789abcdef 1000001 2",
+        "tower 0123456789abcdef 12.5 99999999999",
+        "best 120.0 2",
+        "\x01\x02\x03 binary",
+        "splits 0123456789abcdef 10.0 soon",
+        "splits 0123456789abcdef 10.0 -3",
+        "chapter 0123456789abcdef 1",
+        "chapter 0123456789abcdef -1 40.0",
+        "chapter 0123456789abcdef 1 40.0 extra",
+        "chapter 0123456789abcdef 1 1e39",
     };
-    for (const char* text : damaged) {
-        SCOPED_TRACE(text);
+    for (const char* line : damaged) {
+        SCOPED_TRACE(line);
         Folder dir;
-        write(dir.file("records.txt"), recordLine(OtherTower, "90.000", 1) + text);
-        ClimbRecords records(dir.file("records.txt"));
+        const std::string file = dir.file("records.txt");
+        write(file, recordLine(OtherTower, "90.000", 1) + line + "\n");
         RecordOutcome outcome;
         std::string said;
         {
             ErrorLines errors;
-            outcome = records.offer(Tower, 300.0f, 4);
+            outcome = ClimbRecords(file).offer(Tower, 300.0f, 4);
             said = errors.lines();
         }
-        EXPECT_NE(said.find(dir.file("records.txt") + ": line 2 is not a climb record"), std::string::npos) << said;
+        EXPECT_NE(said.find(file + ": line 2 is not a climb record; kept as it is"), std::string::npos) << said;
         EXPECT_TRUE(outcome.newBest);
-        // The next best time replaces the damaged file with a sound one.
         EXPECT_TRUE(outcome.saved);
-        EXPECT_FLOAT_EQ(ClimbRecords(dir.file("records.txt")).best(Tower).seconds, 300.0f);
+        const ClimbRecords again(file);
+        EXPECT_FLOAT_EQ(again.best(Tower).seconds, 300.0f);
+        EXPECT_FLOAT_EQ(again.best(OtherTower).seconds, 90.0f) << "another tower's record was dropped";
+        const std::string after = read(file);
+        EXPECT_NE(after.find(std::string("\n") + line + "\n"), std::string::npos) << after;
+        // What the game wrote it reads back: no line of its own is damaged.
+        EXPECT_EQ(parseRecordsText(after).unreadable, std::vector<std::string>{line});
     }
+}
+
+// A time the game cannot write back as a time is never accepted, nor written: a record the
+// game writes, it reads.
+TEST(ClimbRecords, OnlyTimesThatReadBackAreKept)
+{
+    Folder dir;
+    const std::string file = dir.file("records.txt");
+    ClimbRecords records(file);
+    ASSERT_TRUE(records.offer(Tower, 120.0f, 1).saved);
+    const std::string before = read(file);
+    const float unkeepable[] = {1e30f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(),
+                                -1.0f};
+    for (const float seconds : unkeepable) {
+        SCOPED_TRACE(seconds);
+        ErrorLines errors;
+        const RecordOutcome outcome = records.offer(Tower, seconds, 0);
+        EXPECT_FALSE(outcome.saved);
+        EXPECT_FALSE(outcome.newBest);
+        EXPECT_FLOAT_EQ(outcome.best.seconds, 120.0f);
+        EXPECT_NE(errors.lines().find("the climb is not kept"), std::string::npos) << errors.lines();
+        EXPECT_FALSE(records.offerChapter(Tower, 0, seconds).saved);
+        EXPECT_EQ(read(file), before);
+    }
+    EXPECT_FALSE(records.offer(Tower, 10.0f, -1).saved);
+    EXPECT_FALSE(records.offer("two words", 10.0f, 0).saved);
+
+    // The longest time kept reads back as itself.
+    ASSERT_TRUE(records.offer(OtherTower, static_cast<float>(MostRecordSeconds), 7).saved);
+    const RecordsContents kept = parseRecordsText(read(file));
+    EXPECT_TRUE(kept.unreadable.empty());
+    EXPECT_FLOAT_EQ(kept.best.at(OtherTower).seconds, static_cast<float>(MostRecordSeconds));
+    EXPECT_EQ(recordsText(parseRecordsText(recordsText(kept))), recordsText(kept));
 }
 
 // The best climb's splits (its time on reaching each chapter) are kept beside its best line:
@@ -318,7 +366,8 @@ TEST(ClimbRecords, AReadOnlyFileKeepsNoRecordAndTheGameGoesOn)
 
     // This program again, as nobody, running the disabled test above: a copy, run from a
     // folder that user can enter wherever the build tree lies.
-    const UserRun run = runTestsAsUnprivilegedUser("ClimbRecordsAsUser.*", {"VERTIGON_RECORDS_FILE=" + file},
+    const UserRun run = runTestsAsUnprivilegedUser("ClimbRecordsAsUser.DISABLED_AReadOnlyFileKeepsNothing",
+                                                   {"VERTIGON_RECORDS_FILE=" + file},
                                                    dir.path, TimeoutSeconds);
     if (!run.skipped.empty())
         GTEST_SKIP() << run.skipped;
@@ -371,4 +420,176 @@ TEST(ClimbRecords, WhatIsNoPlainFileReadsAsEmptyAtOnce)
         EXPECT_TRUE(kept.climbs(Tower).empty());
         EXPECT_NE(errors.lines().find(path + ": cannot read records file"), std::string::npos) << errors.lines();
     }
+}
+
+namespace {
+// A file larger than this is compared by its size alone (a huge sparse file among them).
+constexpr uintmax_t LargestComparedFile = 1024 * 1024;
+
+// Every entry under a folder, by its path inside: a link by where it points, a regular file
+// by its bytes, anything else by its kind; what a case must leave as it was.
+std::map<std::string, std::string> snapshot(const std::string& folder)
+{
+    std::map<std::string, std::string> entries;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        const std::string inside = entry.path().string().substr(folder.size());
+        if (entry.is_symlink())
+            entries[inside] = "link to " + fs::read_symlink(entry.path()).string();
+        else if (entry.is_regular_file() && entry.file_size() > LargestComparedFile)
+            entries[inside] = "file of " + std::to_string(entry.file_size()) + " bytes";
+        else if (entry.is_regular_file())
+            entries[inside] = "file " + read(entry.path().string());
+        else
+            entries[inside] = entry.is_directory() ? "folder" : "other";
+    }
+    return entries;
+}
+
+// What a climb offered to the records file said and did, as the hostile cases below read it.
+struct Offered {
+    bool saved = false;
+    std::string said;
+};
+}
+
+// Run by the test below as the unprivileged user: offers one climb and prints what came of it.
+TEST(ClimbRecordsAsUser, DISABLED_OffersOneClimb)
+{
+    const char* file = std::getenv("VERTIGON_RECORDS_FILE");
+    ASSERT_NE(file, nullptr);
+    const RecordOutcome outcome = ClimbRecords(file).offer(Tower, 100.0f, 0);
+    std::cout << "saved " << outcome.saved << "\n";
+}
+
+// Whatever stands at the records file's name, a climb offered to it returns at once and
+// says what became of it in one line or two; a file that cannot be read is never replaced,
+// a link is written through only to a regular file in the tower, and nothing else in or
+// beside the tower changes.
+TEST(ClimbRecords, HostileRecordsFilesAreNamedAndEveryOtherFileStaysAsItWas)
+{
+    constexpr off_t HugeBytes = off_t{300} * 1024 * 1024;
+    struct Case {
+        const char* what;
+        std::function<bool(const std::string& tower, const std::string& outside)> make; // false: cannot be set up
+        bool asUser;               // read and written by an ordinary user, who may not read the file
+        std::vector<std::string> said;
+        bool saved;
+    };
+    const std::string others = recordLine(OtherTower, "90.000", 1);
+    const std::vector<Case> cases = {
+        {"a named pipe",
+         [](const std::string& tower, const std::string&) {
+             return ::mkfifo((tower + "/records.txt").c_str(), 0644) == 0;
+         },
+         false, {"cannot read records file (is a named pipe); no records read", "the climb is not kept"}, false},
+        {"a link to /dev/zero",
+         [](const std::string& tower, const std::string&) {
+             return ::symlink("/dev/zero", (tower + "/records.txt").c_str()) == 0;
+         },
+         false, {"cannot read records file (is a character device)", "the climb is not kept"}, false},
+        {"a folder",
+         [](const std::string& tower, const std::string&) { return fs::create_directory(tower + "/records.txt"); },
+         false, {"cannot read records file (Is a directory)", "the climb is not kept"}, false},
+        {"a huge one-line file",
+         [&others](const std::string& tower, const std::string&) {
+             write(tower + "/records.txt", others);
+             return ::truncate((tower + "/records.txt").c_str(), HugeBytes) == 0;
+         },
+         false, {"cannot read records file (larger than 4194304 bytes)", "the climb is not kept"}, false},
+        {"a best of 1e300 seconds",
+         [&others](const std::string& tower, const std::string&) {
+             write(tower + "/records.txt", others + "tower " + Tower + " 1e300 0\n");
+             return true;
+         },
+         false, {"line 2 is not a climb record; kept as it is"}, true},
+        {"NUL bytes in a line",
+         [&others](const std::string& tower, const std::string&) {
+             write(tower + "/records.txt", others + std::string("tower \0\0 12.5 1\n", 16));
+             return true;
+         },
+         false, {"line 2 is not a climb record; kept as it is"}, true},
+        {"writable but not readable (mode 0200)",
+         [&others](const std::string& tower, const std::string&) {
+             write(tower + "/records.txt", others);
+             return ::chmod((tower + "/records.txt").c_str(), 0200) == 0;
+         },
+         true, {"cannot open records file (Permission denied); no records read", "the climb is not kept"}, false},
+        {"a link to a file outside the tower",
+         [&others](const std::string& tower, const std::string& outside) {
+             write(outside + "/records.txt", others);
+             return ::symlink("../outside/records.txt", (tower + "/records.txt").c_str()) == 0;
+         },
+         false, {"the climb is not kept: it is a link to", "outside the tower"}, false},
+        {"a link that leads nowhere",
+         [](const std::string& tower, const std::string&) {
+             return ::symlink("gone/records.txt", (tower + "/records.txt").c_str()) == 0;
+         },
+         false, {"the climb is not kept: it is a link to", "which is no file"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Folder dir;
+        const std::string tower = dir.file("tower");
+        const std::string outside = dir.file("outside");
+        fs::create_directory(tower);
+        fs::create_directory(outside);
+        write(tower + "/world.txt", "1\n");
+        write(tower + "/level000.map", "1 1 2\n1 \n\n0 \n\n");
+        write(outside + "/notes.txt", "the player's own\n");
+        ASSERT_TRUE(c.make(tower, outside));
+        const std::string file = tower + "/records.txt";
+        const std::map<std::string, std::string> before = snapshot(dir.path);
+
+        Offered offered;
+        if (c.asUser) {
+            if (::geteuid() == 0 && !testing_support::handToUnprivilegedUser(dir.path))
+                GTEST_SKIP() << "the folder cannot be given to the user nobody";
+            const UserRun run = runTestsAsUnprivilegedUser("ClimbRecordsAsUser.DISABLED_OffersOneClimb",
+                                                           {"VERTIGON_RECORDS_FILE=" + file}, dir.path, TimeoutSeconds);
+            if (!run.skipped.empty())
+                GTEST_SKIP() << run.skipped;
+            ASSERT_EQ(run.status, 0) << run.output;
+            offered.saved = run.output.find("saved 1") != std::string::npos;
+            offered.said = run.output;
+        } else {
+            ErrorLines errors;
+            offered.saved = ClimbRecords(file).offer(Tower, 100.0f, 0).saved;
+            offered.said = errors.lines();
+        }
+        EXPECT_EQ(offered.saved, c.saved) << offered.said;
+        // The first words are said of the records file by name.
+        for (size_t i = 0; i < c.said.size(); ++i)
+            EXPECT_NE(offered.said.find((i == 0 ? file + ": " : std::string()) + c.said[i]), std::string::npos)
+                << "not said: " << c.said[i] << "\n" << offered.said;
+
+        // Nothing but the records file itself changed, and that only when the climb was kept.
+        std::map<std::string, std::string> after = snapshot(dir.path);
+        if (c.saved) {
+            const RecordsContents kept = parseRecordsText(read(file));
+            EXPECT_FLOAT_EQ(kept.best.at(Tower).seconds, 100.0f);
+            EXPECT_FLOAT_EQ(kept.best.at(OtherTower).seconds, 90.0f);
+            EXPECT_EQ(kept.unreadable.size(), 1u);
+            after.erase("/tower/records.txt");
+            std::map<std::string, std::string> expected = before;
+            expected.erase("/tower/records.txt");
+            EXPECT_EQ(after, expected);
+        } else {
+            EXPECT_EQ(after, before);
+        }
+    }
+}
+
+// A link to a regular file within the tower is the player's way of keeping the records
+// elsewhere there: the climb is written through it, and the link stays a link.
+TEST(ClimbRecords, ALinkWithinTheTowerIsWrittenThrough)
+{
+    Folder dir;
+    fs::create_directory(dir.file("kept"));
+    write(dir.file("kept/records.txt"), recordLine(OtherTower, "90.000", 1));
+    ASSERT_EQ(::symlink("kept/records.txt", dir.file("records.txt").c_str()), 0);
+    ASSERT_TRUE(ClimbRecords(dir.file("records.txt")).offer(Tower, 100.0f, 0).saved);
+    EXPECT_TRUE(fs::is_symlink(dir.file("records.txt")));
+    const RecordsContents kept = parseRecordsText(read(dir.file("kept/records.txt")));
+    EXPECT_FLOAT_EQ(kept.best.at(Tower).seconds, 100.0f);
+    EXPECT_FLOAT_EQ(kept.best.at(OtherTower).seconds, 90.0f);
 }

@@ -18,7 +18,11 @@
 #   - --tower on a new folder makes a tower to design from; on an existing one it plays it,
 #     renews its links and leaves its files alone (the shipped chapters are the player's own
 #     tower's alone); a folder that is no tower is refused; each tower played is listed once
-#     in towers.list, and the game is told the launcher.
+#     in towers.list, and the game is told the launcher;
+#   - a named pipe for world.txt or the record is refused with a line, a huge record is read
+#     at once, a HOME with a backslash and a line break keeps a record that reads back, the
+#     shipped tower is never written into (a data link into it, --tower on it), `sh vertigon`
+#     says to run it as a program, and world.txt's count is read by the game's own table.
 #
 #     bash launcher_towers.sh <build dir> <source dir>
 set -uo pipefail
@@ -424,6 +428,102 @@ done
 [ ! -s "$WORK/towers.err" ] || fail "playing an existing tower says: $(cat "$WORK/towers.err")"
 # The player's own tower is untouched by all this.
 [ ! -e "$WORK/towers/home/.local/share/vertigon/data" ] || fail "--tower made the player's own tower"
+
+step "a world.txt or a record that is a named pipe is refused at once, with a line"
+launch piped --windowed
+player="$WORK/piped/home/.local/share/vertigon"
+rm "$player/data/world.txt"
+mkfifo "$player/data/world.txt"
+launch piped --windowed
+[ "$STATUS" = 1 ] || fail "a named pipe for world.txt: status $STATUS, not 1: $(cat "$WORK/piped.err")"
+[ "$(cat "$WORK/piped.err")" = "vertigon: $player/data/world.txt is a named pipe, not a file: the game reads the level count of the tower there" ] ||
+    fail "a named pipe for world.txt: $(cat "$WORK/piped.err")"
+[ -p "$player/data/world.txt" ] && [ ! -e "$WORK/piped/started.txt" ] || fail "a named pipe for world.txt: it was replaced or played"
+rm "$player/data/world.txt" "$player/shipped-levels.sha256"
+cp "$shipped/world.txt" "$player/data/world.txt"
+mkfifo "$player/shipped-levels.sha256"
+launch piped --windowed
+expect_started piped vertigon-windowed "$player/data"
+[ "$(cat "$WORK/piped.err")" = "vertigon: $player/shipped-levels.sha256 is a named pipe, not a file; it is left as it is, and levels you have not changed may not follow the next release" ] ||
+    fail "a named pipe for the record: $(cat "$WORK/piped.err")"
+[ -p "$player/shipped-levels.sha256" ] || fail "the record's named pipe was replaced"
+# A record of 300,000 lines reads at once, and is written back as the shipped levels' alone.
+rm "$player/shipped-levels.sha256"
+for ((line = 0; line < 300000; line++)); do
+    printf '%064d  level%06d.map\n' "$line" "$line"
+done > "$player/shipped-levels.sha256"
+launch piped --windowed
+expect_started piped vertigon-windowed "$player/data"
+[ "$(wc -l < "$player/shipped-levels.sha256")" = "$(player_files "$shipped" | wc -l)" ] ||
+    fail "the huge record was written back with $(wc -l < "$player/shipped-levels.sha256") lines"
+
+step "a HOME with a backslash and a line break: the record reads back, nothing is said twice"
+odd_home="$WORK/odd/a\\b"$'\n'"c"
+mkdir -p "$odd_home"
+for start in 1 2; do
+    (cd "$WORK/odd" && exec env -u XDG_DATA_HOME HOME="$odd_home" STAND_IN_LOG="$WORK/odd/started.txt" \
+        timeout "$LAUNCH_SECONDS" "$launcher" --windowed > "$WORK/odd.out" 2> "$WORK/odd.err") ||
+        fail "a HOME with a backslash and a line break, start $start: $(cat "$WORK/odd.err")"
+done
+[ ! -s "$WORK/odd.err" ] || fail "the second start with an odd HOME says: $(cat "$WORK/odd.err")"
+record="$odd_home/.local/share/vertigon/shipped-levels.sha256"
+while read -r sum name; do
+    [ "$sum" = "$(sha256sum < "$shipped/$name" | cut -d' ' -f1)" ] || fail "the record holds '$sum' for $name"
+done < "$record"
+[ "$(wc -l < "$record")" = "$(player_files "$shipped" | wc -l)" ] && ! grep -qv '^[0-9a-f]\{64\}  [a-z0-9.]*$' "$record" ||
+    fail "the record with an odd HOME: $(head -3 "$record")"
+
+step "the shipped tower is never written into, as any user"
+before_shipped=$(cd "$shipped" && find . -printf '%y %p %l\n' | sort && sha256sum -- * 2>/dev/null)
+launch intoshipped --windowed
+player="$WORK/intoshipped/home/.local/share/vertigon"
+mv "$player/data" "$player/data-mine"
+ln -s "$shipped" "$player/data"
+launch intoshipped --windowed
+[ "$STATUS" = 1 ] && grep -qF "your tower $player/data leads into the shipped tower $(readlink -f "$shipped"), which must stay as it is" "$WORK/intoshipped.err" ||
+    fail "data as a link to the shipped tower ($(id -un)): status $STATUS: $(cat "$WORK/intoshipped.err")"
+launch intoshipped --windowed --tower "$shipped"
+[ "$STATUS" = 1 ] && grep -qF "leads into the shipped tower" "$WORK/intoshipped.err" ||
+    fail "--tower on the shipped tower ($(id -un)): status $STATUS: $(cat "$WORK/intoshipped.err")"
+[ "$(cd "$shipped" && find . -printf '%y %p %l\n' | sort && sha256sum -- * 2>/dev/null)" = "$before_shipped" ] ||
+    fail "the shipped tower changed"
+# --reset-tower sets the link aside without following it.
+launch intoshipped --windowed --reset-tower
+expect_started intoshipped vertigon-windowed "$player/data"
+[ ! -L "$player/data" ] || fail "--reset-tower left the link to the shipped tower"
+[ "$(cd "$shipped" && find . -printf '%y %p %l\n' | sort && sha256sum -- * 2>/dev/null)" = "$before_shipped" ] ||
+    fail "the shipped tower changed on --reset-tower"
+
+step "started with sh, the launcher says to run it as a program"
+for shell in sh dash; do
+    command -v "$shell" > /dev/null || continue
+    (cd "$WORK" && env HOME="$WORK/sh-home" "$shell" "$launcher" --windowed > "$WORK/sh.out" 2> "$WORK/sh.err")
+    status=$?
+    [ "$status" = 2 ] && [ "$(cat "$WORK/sh.err")" = "$launcher: this is a bash script: run it as a program (vertigon, or ./vertigon), not with sh" ] ||
+        fail "$shell $launcher: status $status: $(cat "$WORK/sh.err")"
+    [ ! -e "$WORK/sh-home" ] || fail "$shell $launcher made a tower"
+done
+
+step "the launcher reads world.txt's level count by the game's own table"
+(
+    # The launcher's own reader, as installed; whitespace is tried in a UTF-8 locale, where
+    # an ideographic space is whitespace to the shell but not to the game.
+    eval "$(sed -n -e '/^MAX_LEVELS=/p' -e '/^player_level_count() {/,/^}/p' "$launcher")"
+    declare -F player_level_count > /dev/null || fail "no player_level_count in the launcher"
+    export LC_ALL=C.UTF-8
+    tower="$WORK/counts"
+    mkdir -p "$tower"
+    rows=0
+    while IFS= read -r line; do
+        case "$line" in '#'* | '') continue ;; esac
+        expected=${line%% | *}
+        printf '%b' "${line#* | }" > "$tower/world.txt"
+        got=$(player_level_count)
+        [ "$got" = "$expected" ] || fail "world.txt '${line#* | }' gives $got levels to the launcher, $expected to the game"
+        rows=$((rows + 1))
+    done < "$SOURCE_DIR/tests/world/level_counts.txt"
+    [ "$rows" -gt 10 ] || fail "the count table has $rows rows"
+) || exit 1
 
 rm -rf "$WORK"
 log PASS

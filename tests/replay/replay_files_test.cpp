@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
 
 using namespace testing_support;
@@ -29,7 +30,15 @@ TEST(ReplayFilesKept, TheLastClimbsAndTheBestAreKeptBesideTheRecords)
     summit.addStep(0, 0, nullptr);
     summit.reachedSummit = true;
     summit.seconds = 100.0f;
+    // A keep cut off before its rename left its temporary file; the next keep removes it,
+    // and nothing of the player's.
+    const std::string leftover = "data/replays/climb-20261218-040000-00.replay.~vertigon-unfinished-save~a1B2c3";
+    std::filesystem::create_directories("data/replays");
+    dir.write(leftover, "half a replay");
+    dir.write("data/replays/mine.replay.saving-a1B2c3", "the player's own");
     files.keep(summit);
+    EXPECT_FALSE(std::filesystem::exists(leftover));
+    EXPECT_TRUE(std::filesystem::exists("data/replays/mine.replay.saving-a1B2c3"));
     summit.seconds = 90.0f;
     files.keep(summit);
     summit.seconds = 95.0f;

@@ -1,9 +1,15 @@
 #include "world/level_count.h"
 
+#include "assets/regular_file.h"
+
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -91,3 +97,60 @@ TEST(LevelCount, AStreamThatCannotBeReadGivesNoLevels)
 }
 
 } // namespace
+
+namespace {
+const char* const LevelCountTable = VERTIGON_SOURCE_DIR "/tests/world/level_counts.txt";
+
+// A line of the shared table's bytes, its escapes undone: \n \t \v \f \r \\ and \xHH.
+std::string unescape(const std::string& text)
+{
+    std::string bytes;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\' || i + 1 == text.size()) {
+            bytes += text[i];
+            continue;
+        }
+        const char c = text[++i];
+        if (c == 'x' && i + 2 < text.size()) {
+            bytes += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+            continue;
+        }
+        const std::string from = "ntvfr\\", to = "\n\t\v\f\r\\";
+        const size_t at = from.find(c);
+        bytes += at == std::string::npos ? c : to[at];
+    }
+    return bytes;
+}
+}
+
+// The launcher reads the count of the player's world file to leave alone the levels the
+// player removed; it must read the count the game reads, so both are tried on one table.
+TEST(LevelCount, TheTableSharedWithTheLauncherReadsAsTheGameReadsAWorldFile)
+{
+    std::ifstream table(LevelCountTable);
+    ASSERT_TRUE(table) << LevelCountTable;
+    std::string pattern = "/tmp/vertigon-counts-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const std::string file = pattern + "/world.txt";
+    int rows = 0;
+    std::string line;
+    while (std::getline(table, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        const size_t bar = line.find(" | ");
+        ASSERT_NE(bar, std::string::npos) << line;
+        SCOPED_TRACE(line);
+        const std::string bytes = unescape(line.substr(bar + 3));
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+        // As the game reads its world file: the start of a regular file, then the count.
+        const FileRead read = readFileStart(file, WorldFileReadBytes);
+        ASSERT_TRUE(read.read) << read.reason;
+        TextStream in(read.contents);
+        std::string problem;
+        EXPECT_EQ(readLevelCountKeepingProblem(in, problem), std::stoi(line.substr(0, bar)));
+        ++rows;
+    }
+    EXPECT_GT(rows, 10);
+    std::filesystem::remove_all(pattern);
+}
