@@ -56,22 +56,11 @@ std::string shownName(const fs::path& folder)
     return name;
 }
 
-// The best climb kept for the tower as its files are now, known by the names the game
-// reads them under.
+// The best climb kept for the tower as its files are now.
 ClimbRecord bestOf(const fs::path& folder)
 {
-    const std::string worldFile = (folder / WorldFileName).string();
-    std::ifstream world(worldFile, std::ios::binary);
-    std::string problem;
-    const int32_t levels = readLevelCountKeepingProblem(world, problem);
-    std::vector<std::string> names{WorldFile};
-    std::vector<std::string> files{worldFile};
-    for (int32_t k = 0; k < levels; ++k) {
-        names.push_back(World::levelFileName(k));
-        files.push_back(World::levelFileBeside(worldFile, k));
-    }
-    const ClimbRecords records(recordsFileBeside(worldFile));
-    return records.best(towerFingerprint(names, files));
+    const ClimbRecords records(recordsFileBeside((folder / WorldFileName).string()));
+    return records.best(towerFolderFingerprint(folder.string()));
 }
 
 // Where a link leads, relative links from the folder they lie in.
@@ -135,6 +124,21 @@ std::vector<fs::path> towersFolderTowers(const fs::path& towers)
     }
     return folders;
 }
+}
+
+std::string towerFolderFingerprint(const std::string& folder)
+{
+    const std::string worldFile = (fs::path(folder) / WorldFileName).string();
+    std::ifstream world(worldFile, std::ios::binary);
+    std::string problem;
+    const int32_t levels = readLevelCountKeepingProblem(world, problem);
+    std::vector<std::string> names{WorldFile};
+    std::vector<std::string> files{worldFile};
+    for (int32_t k = 0; k < levels; ++k) {
+        names.push_back(World::levelFileName(k));
+        files.push_back(World::levelFileBeside(worldFile, k));
+    }
+    return towerFingerprint(names, files);
 }
 
 std::string playerFolderFromEnvironment()
