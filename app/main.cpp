@@ -40,6 +40,7 @@ int main(int argc, char** argv)
     if (options.edit)
         game.menu->openEditorFirst();
     game.replays->watchAtStart(options.replay);
+    game.menu->announce(options.notice);
     const int status = game.run();
     // A tower chosen on the towers page: the launcher starts again on it, in this process.
     const TowerSwitch& change = game.menu->towerSwitch();

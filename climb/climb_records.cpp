@@ -1,7 +1,9 @@
 #include "climb/climb_records.h"
 
 #include "assets/regular_file.h"
+#include "world/level_count.h"
 #include "world/level_saver.h"
+#include "world/world.h"
 
 #include <cctype>
 #include <cfloat>
@@ -15,6 +17,9 @@
 
 namespace {
 const char* const RecordsFileName = "records.txt";
+// The world file's name where the game reads it, and in a tower's folder.
+const char* const PlayedWorldFile = "data/world.txt";
+const char* const WorldFileName = "world.txt";
 const char* const RecordWord = "tower";
 const char* const ClimbWord = "climb";
 const char* const SplitsWord = "splits";
@@ -315,4 +320,19 @@ std::string towerFingerprint(const std::vector<std::string>& names, const std::v
     char text[17];
     std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
     return text;
+}
+
+std::string towerFolderFingerprint(const std::string& folder)
+{
+    const std::string worldFile = folder + "/" + WorldFileName;
+    std::ifstream world(worldFile, std::ios::binary);
+    std::string problem;
+    const int32_t levels = readLevelCountKeepingProblem(world, problem);
+    std::vector<std::string> names{PlayedWorldFile};
+    std::vector<std::string> files{worldFile};
+    for (int32_t k = 0; k < levels; ++k) {
+        names.push_back(World::levelFileName(k));
+        files.push_back(World::levelFileBeside(worldFile, k));
+    }
+    return towerFingerprint(names, files);
 }

@@ -2,8 +2,6 @@
 
 #include "app/game.h"
 #include "climb/climb_timer.h"
-#include "world/level_count.h"
-#include "world/world.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -124,21 +122,6 @@ std::vector<fs::path> towersFolderTowers(const fs::path& towers)
     }
     return folders;
 }
-}
-
-std::string towerFolderFingerprint(const std::string& folder)
-{
-    const std::string worldFile = (fs::path(folder) / WorldFileName).string();
-    std::ifstream world(worldFile, std::ios::binary);
-    std::string problem;
-    const int32_t levels = readLevelCountKeepingProblem(world, problem);
-    std::vector<std::string> names{WorldFile};
-    std::vector<std::string> files{worldFile};
-    for (int32_t k = 0; k < levels; ++k) {
-        names.push_back(World::levelFileName(k));
-        files.push_back(World::levelFileBeside(worldFile, k));
-    }
-    return towerFingerprint(names, files);
 }
 
 std::string playerFolderFromEnvironment()

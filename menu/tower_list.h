@@ -53,8 +53,5 @@ std::vector<TowerEntry> listTowers(const TowerPlaces& places);
 // The name of the tower the game plays, for the title screen: "The tower" for the player's
 // own, else its folder's name (the working folder's, when data/ is a folder of its own).
 std::string currentTowerName(const TowerPlaces& places);
-// The fingerprint of the tower in folder as its files are now, its files known by the names
-// the game reads them under: what its records are kept under wherever it is played.
-std::string towerFolderFingerprint(const std::string& folder);
 // A tower's line on the page: its name and best time, or why it cannot be played.
 std::string towerLine(const TowerEntry& tower);

@@ -2,7 +2,7 @@
 
 #include "assets/regular_file.h"
 #include "check/tower_reader.h"
-#include "menu/tower_list.h"
+#include "climb/climb_records.h"
 #include "towerfile/tower_file_rules.h"
 #include "towerfile/tower_file_writer.h"
 #include "towerfile/tower_manifest.h"

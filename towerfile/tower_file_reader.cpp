@@ -1,7 +1,7 @@
 #include "towerfile/tower_file_reader.h"
 
 #include "assets/regular_file.h"
-#include "menu/tower_list.h"
+#include "climb/climb_records.h"
 #include "towerfile/tower_file_rules.h"
 #include "world/level_count.h"
 #include "world/world.h"
@@ -56,10 +56,17 @@ std::string shownName(const char* name)
     return "'" + shown + "'";
 }
 
+// The library's reason, on one line: some of its messages end in a line break.
 std::string libraryWords(archive* reader)
 {
     const char* text = archive_error_string(reader);
-    return text == nullptr ? std::string("no reason given") : std::string(text);
+    std::string words = text == nullptr ? std::string() : std::string(text).substr(0, ShownNameLength);
+    for (char& c : words)
+        if (c < ' ' || c > '~')
+            c = ' ';
+    while (!words.empty() && words.back() == ' ')
+        words.pop_back();
+    return words.empty() ? "no reason given" : words;
 }
 
 // Why an entry's path cannot stand for a file of a tower; empty when it can.
@@ -74,6 +81,8 @@ std::string pathProblem(const char* path)
     if (name == ".." || name.rfind("../", 0) == 0 || name.find("/../") != std::string::npos ||
         (name.size() >= 3 && name.compare(name.size() - 3, 3, "/..") == 0))
         return "entry " + shown + " leads out of the tower (..)";
+    if (name.back() == '/' && name.find('/') == name.size() - 1)
+        return "entry " + shown + " is a folder";
     if (name.find('/') != std::string::npos || name.find('\\') != std::string::npos)
         return "entry " + shown + " lies in a folder; a tower file holds its files side by side";
     if (towerEntryKind(name) == TowerEntryNone)

@@ -75,7 +75,7 @@ std::string verdictText(const TowerImportResult& result)
     std::string line = "imported \"" + result.manifest.name + "\"";
     if (!result.manifest.author.empty())
         line += " by " + result.manifest.author;
-    line += " into " + result.folder + ": ";
+    line += ": ";
     if (!result.readable)
         return line + "the tower check cannot read it";
     return line + (result.problems == 0 ? "the tower is sound" : "the tower check finds " + problemsText(result.problems));

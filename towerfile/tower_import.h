@@ -16,7 +16,7 @@ struct TowerImportResult {
     TowerManifest manifest; // as the tower file gives it
     bool readable = false;  // the tower check could read the imported tower
     int32_t problems = 0;   // what the tower check found there
-    std::string line;       // why it was refused, or what was imported and the check's verdict
+    std::string line;       // why it was refused, or which tower was imported and the check's verdict
 };
 
 // Imports the tower file at file into towersFolder (made when missing), named after the

@@ -18,7 +18,10 @@
 #   - --tower on a new folder makes a tower to design from; on an existing one it plays it,
 #     renews its links and leaves its files alone (the shipped chapters are the player's own
 #     tower's alone); a folder that is no tower is refused; each tower played is listed once
-#     in towers.list, and the game is told the launcher.
+#     in towers.list, and the game is told the launcher;
+#   - a tower file (--import, or its path alone as a file manager gives it) is taken in by
+#     the game program, and the game starts on the new tower with the verdict; a refused one
+#     starts the player's own tower with the refusal.
 #
 #     bash launcher_towers.sh <build dir> <source dir>
 set -uo pipefail
@@ -54,6 +57,16 @@ chmod 755 "$launcher"
 for program in vertigon vertigon-wide vertigon-windowed vertigon-windowed-basic vertigon-basic; do
     cat > "$install_root/libexec/vertigon/$program" <<'EOF'
 #!/usr/bin/env bash
+# A tower file taken in, as the game program does it: the new tower's folder, then the
+# verdict; or the refusal on standard error.
+if [ "${1:-}" = --import ]; then
+    if [ -n "${STAND_IN_IMPORTED:-}" ]; then
+        printf '%s\nimported "Lookout": the tower is sound\n' "$STAND_IN_IMPORTED"
+        exit 0
+    fi
+    echo "$0: refused $2: it is not a tower file" >&2
+    exit 1
+fi
 printf '%s\n%s\n%s\n%s\n%s\n' "$(basename "$0")" "$PWD" "$(readlink -f data)" "${VERTIGON_LAUNCHER:-}" "$*" > "$STAND_IN_LOG"
 EOF
     chmod 755 "$install_root/libexec/vertigon/$program"
@@ -424,6 +437,26 @@ done
 [ ! -s "$WORK/towers.err" ] || fail "playing an existing tower says: $(cat "$WORK/towers.err")"
 # The player's own tower is untouched by all this.
 [ ! -e "$WORK/towers/home/.local/share/vertigon/data" ] || fail "--tower made the player's own tower"
+
+step "a tower file is taken in by the game program, then played with the verdict on the title screen"
+imported="$WORK/imports/home/.local/share/vertigon/towers/Lookout"
+mkdir -p "$imported"
+cp "$SOURCE_DIR/data/world.txt" "$SOURCE_DIR"/data/level*.map "$imported/"
+export STAND_IN_IMPORTED="$imported"
+launch imports --windowed "$WORK/lookout.vtower"
+expect_started imports vertigon-windowed "$imported"
+[ "$(sed -n 5p "$WORK/imports/started.txt")" = '--notice imported "Lookout": the tower is sound' ] ||
+    fail "the game got '$(sed -n 5p "$WORK/imports/started.txt")', not the verdict"
+grep -qF 'imported "Lookout": the tower is sound' "$WORK/imports.err" || fail "the launcher does not say the verdict"
+expect_linked "$imported" "$shipped" other
+unset STAND_IN_IMPORTED
+launch imports --import "$WORK/bad.vtower"
+expect_started imports vertigon "$WORK/imports/home/.local/share/vertigon/data"
+[ "$(sed -n 5p "$WORK/imports/started.txt")" = "--notice refused $WORK/bad.vtower: it is not a tower file" ] ||
+    fail "the game got '$(sed -n 5p "$WORK/imports/started.txt")', not the refusal"
+launch imports --import "$WORK/lookout.vtower" --tower "$imported"
+[ "$STATUS" = 2 ] && grep -qF -- "--import takes a tower file in on its own" "$WORK/imports.err" ||
+    fail "--import with --tower: status $STATUS, $(cat "$WORK/imports.err")"
 
 rm -rf "$WORK"
 log PASS
