@@ -42,7 +42,7 @@ std::string TowerFiles::exportTower(const TowerEntry& tower)
     const std::string fingerprint = towerFolderFingerprint(tower.folder);
     TowerExportRequest request;
     request.folder = tower.folder;
-    request.name = tower.own ? towerNameOfFolder(tower.folder) : tower.name;
+    request.name = towerNameOfFolder(tower.folder);
     request.file = freshTowerFilePath(exportFolder(), request.name);
     request.shippedFolder = shippedTowerFolder();
     request.author = authorName();

@@ -19,6 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 constexpr const char* WorkingTower = "data";
+constexpr const char* SourceTowerFromBuild = "../data";
 constexpr const char* WorldFileName = "world.txt";
 constexpr const char* OwnTowerName = "my tower";
 // The shipped tower's name as the template a designer starts from.
@@ -26,6 +27,13 @@ constexpr const char* ShippedTowerName = "template";
 constexpr const char* UnknownAuthor = "unknown";
 // Past this many names taken, the folder is not one to write new files in.
 constexpr int MostNumberedNames = 1000;
+
+// Whether something stands at path, or it cannot be told (a folder that cannot be read).
+bool nameTaken(const fs::path& path)
+{
+    std::error_code error;
+    return fs::symlink_status(path, error).type() != fs::file_type::not_found;
+}
 
 bool holdsTower(const fs::path& folder)
 {
@@ -43,8 +51,12 @@ std::string shippedTowerFolder()
         if (holdsTower(shipped))
             return shipped.string();
     }
-    if (!fs::is_symlink(WorkingTower, error) && holdsTower(WorkingTower))
-        return fs::absolute(WorkingTower, error).lexically_normal().string();
+    // A program run from its build folder in the source tree.
+    if (!error) {
+        const fs::path source = (program.parent_path() / SourceTowerFromBuild).lexically_normal();
+        if (holdsTower(source))
+            return source.string();
+    }
     return "";
 }
 
@@ -67,8 +79,7 @@ std::string freshTowerFilePath(const std::string& folder, const std::string& nam
 {
     const std::string base = (fs::path(folder) / towerFolderName(name)).string();
     std::string path = base + TowerFileExtension;
-    std::error_code error;
-    for (int n = 2; n <= MostNumberedNames && (fs::exists(fs::symlink_status(path, error)) || error); ++n)
+    for (int n = 2; n <= MostNumberedNames && nameTaken(path); ++n)
         path = base + "-" + std::to_string(n) + TowerFileExtension;
     return path;
 }

@@ -5,8 +5,8 @@
 // Where tower files come from and go, for the editor, the Towers page and the command line.
 
 // The shipped tower: beside the installed program (as the launcher and the check find it),
-// else data/ of the working folder when it is a folder of its own (a game run from its
-// source tree); empty when neither holds a world.txt.
+// else the source tree's data/ for a program in a build folder there; empty when neither
+// holds a world.txt.
 std::string shippedTowerFolder();
 // Where imported towers go: the towers folder of the player's folder (the Towers page lists
 // every tower in it); empty when the environment gives no player's folder.

@@ -107,6 +107,7 @@ TEST(TowerFileRoundTrip, AnImportedTowerIsClimbedToItsSummitAndKeepsItsOwnRecord
     const fs::path player = playerFolderFromEnvironment();
     ASSERT_EQ(player, root / "home/.local/share/vertigon");
     // The player's own tower, a copy of the shipped one, as the launcher keeps it.
+    fs::create_directories(player);
     fs::copy(ShippedTower, player / "data", fs::copy_options::recursive);
 
     // The designer's tower, elsewhere, with a texture of its own.
@@ -115,6 +116,12 @@ TEST(TowerFileRoundTrip, AnImportedTowerIsClimbedToItsSummitAndKeepsItsOwnRecord
     for (int k = 0; k < TowerLevels; ++k)
         writeFile(made / World::levelFileBeside("world.txt", k), newTowerLevel(k));
     fs::copy_file(ShippedTower + "/beacon.png", made / "lookout-sign.png");
+    // As the launcher makes a new tower: every shipped asset a link (the chapters aside).
+    for (const fs::directory_entry& shipped : fs::directory_iterator(ShippedTower)) {
+        const std::string name = shipped.path().filename().string();
+        if (!fs::exists(made / name) && name != "chapters.txt" && name != "records.txt")
+            fs::create_symlink(shipped.path(), made / name);
+    }
     const fs::path file = root / "designer/lookout.vtower";
     TowerExportRequest request;
     request.folder = made.string();
@@ -162,8 +169,9 @@ TEST(TowerFileRoundTrip, AnImportedTowerIsClimbedToItsSummitAndKeepsItsOwnRecord
     places.currentTower = imported.folder;
     bool listed = false;
     for (const TowerEntry& tower : listTowers(places)) {
-        if (tower.own)
+        if (tower.own) {
             EXPECT_FALSE(tower.best.present);
+        }
         if (tower.folder == imported.folder) {
             listed = true;
             EXPECT_EQ(tower.name, "Lookout");
