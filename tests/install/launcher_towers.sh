@@ -21,7 +21,7 @@
 #     in towers.list, and the game is told the launcher;
 #   - a tower file (--import, or its path alone as a file manager gives it) is taken in by
 #     the game program, and the game starts on the new tower with the verdict; a refused one
-#     starts the player's own tower with the refusal.
+#     starts the player's own tower with the refusal; --export-tower is the game program's.
 #
 #     bash launcher_towers.sh <build dir> <source dir>
 set -uo pipefail
@@ -454,6 +454,12 @@ launch imports --import "$WORK/bad.vtower"
 expect_started imports vertigon "$WORK/imports/home/.local/share/vertigon/data"
 [ "$(sed -n 5p "$WORK/imports/started.txt")" = "--notice refused $WORK/bad.vtower: it is not a tower file" ] ||
     fail "the game got '$(sed -n 5p "$WORK/imports/started.txt")', not the refusal"
+launch imports --force --export-tower "$imported" "my tower.vtower"
+[ "$STATUS" = 0 ] && [ "$(sed -n 5p "$WORK/imports/started.txt")" = "--export-tower $imported my tower.vtower --force" ] ||
+    fail "--export-tower is not handed to the game program as it is: status $STATUS, $(sed -n 5p "$WORK/imports/started.txt")"
+launch imports --force
+[ "$STATUS" = 2 ] && grep -qF -- "--force goes with --export-tower" "$WORK/imports.err" ||
+    fail "--force alone: status $STATUS, $(cat "$WORK/imports.err")"
 launch imports --import "$WORK/lookout.vtower" --tower "$imported"
 [ "$STATUS" = 2 ] && grep -qF -- "--import takes a tower file in on its own" "$WORK/imports.err" ||
     fail "--import with --tower: status $STATUS, $(cat "$WORK/imports.err")"
