@@ -19,7 +19,7 @@ namespace {
 const char* const RecordsFileName = "records.txt";
 // The world file's name where the game reads it, and in a tower's folder.
 const char* const PlayedWorldFile = "data/world.txt";
-const char* const WorldFileName = "world.txt";
+const char* const TowerWorldFileName = "world.txt";
 const char* const RecordWord = "tower";
 const char* const ClimbWord = "climb";
 const char* const SplitsWord = "splits";
@@ -324,7 +324,7 @@ std::string towerFingerprint(const std::vector<std::string>& names, const std::v
 
 std::string towerFolderFingerprint(const std::string& folder)
 {
-    const std::string worldFile = folder + "/" + WorldFileName;
+    const std::string worldFile = folder + "/" + TowerWorldFileName;
     std::ifstream world(worldFile, std::ios::binary);
     std::string problem;
     const int32_t levels = readLevelCountKeepingProblem(world, problem);

@@ -28,7 +28,7 @@ std::string shortPath(const std::string& path)
     return !prefix.empty() && path.rfind(prefix, 0) == 0 ? "~/" + path.substr(prefix.size()) : path;
 }
 
-std::string upper(std::string text)
+std::string upperCase(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     return text;
@@ -52,9 +52,9 @@ std::string TowerFiles::exportTower(const TowerEntry& tower)
     heldFingerprint = result.heldForProblems ? fingerprint : "";
     std::fprintf(stderr, "vertigon: %s\n", result.line.c_str());
     if (result.exported)
-        return "EXPORTED: " + shortPath(request.file) + (result.problems == 0 ? " (SOUND)" : " (" + upper(problemsText(result.problems)) + ")");
+        return "EXPORTED: " + shortPath(request.file) + (result.problems == 0 ? " (SOUND)" : " (" + upperCase(problemsText(result.problems)) + ")");
     if (result.heldForProblems)
-        return upper(problemsText(result.problems)) + " FOUND: X AGAIN EXPORTS IT";
+        return upperCase(problemsText(result.problems)) + " FOUND: X AGAIN EXPORTS IT";
     return "NOT EXPORTED (SEE THE TERMINAL)";
 }
 
@@ -95,5 +95,5 @@ std::string TowerFiles::importFile(size_t index, std::string& folder) const
     if (!result.readable)
         return "IMPORTED, BUT THE CHECK CANNOT READ IT";
     return "IMPORTED: " + (result.problems == 0 ? std::string("THE TOWER IS SOUND")
-                                                : "THE CHECK FINDS " + upper(problemsText(result.problems)));
+                                                : "THE CHECK FINDS " + upperCase(problemsText(result.problems)));
 }
