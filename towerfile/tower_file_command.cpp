@@ -12,6 +12,7 @@ namespace {
 constexpr const char* ExportOption = "--export-tower";
 constexpr const char* ImportOption = "--import";
 constexpr const char* ForceOption = "--force";
+constexpr const char* GameName = "vertigon";
 
 int badUsage(const std::string& program, const std::string& why)
 {
@@ -64,7 +65,8 @@ int importCommand(const std::string& program, const std::vector<std::string>& wo
 
 int runTowerFileCommand(int argc, const char* const* argv)
 {
-    const std::string program = argc > 0 ? argv[0] : "vertigon";
+    // The player knows the game by its name, not by where its programs are installed.
+    const std::string program = GameName;
     std::string command;
     bool force = false;
     std::vector<std::string> words;

@@ -64,7 +64,7 @@ if [ "${1:-}" = --import ]; then
         printf '%s\nimported "Lookout": the tower is sound\n' "$STAND_IN_IMPORTED"
         exit 0
     fi
-    echo "$0: refused $2: it is not a tower file" >&2
+    echo "vertigon: refused $2: it is not a tower file" >&2
     exit 1
 fi
 printf '%s\n%s\n%s\n%s\n%s\n' "$(basename "$0")" "$PWD" "$(readlink -f data)" "${VERTIGON_LAUNCHER:-}" "$*" > "$STAND_IN_LOG"
