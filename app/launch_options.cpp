@@ -19,6 +19,8 @@ LaunchOptions parseLaunchOptions(int argc, const char* const* argv)
             options.replay = argv[++i];
         } else if (std::strncmp(arg, "--replay=", std::strlen("--replay=")) == 0 && arg[std::strlen("--replay=")] != '\0')
             options.replay = arg + std::strlen("--replay=");
+        else if (std::strcmp(arg, "--notice") == 0 && i + 1 < argc)
+            options.notice = argv[++i];
         else if (std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0)
             options.help = true;
         else {
@@ -32,6 +34,7 @@ LaunchOptions parseLaunchOptions(int argc, const char* const* argv)
 std::string launchUsage(const std::string& program)
 {
     return "Usage: " + program + " [--climb | --edit | --replay FILE]\n"
+           "       " + program + " --export-tower DIR FILE [--force] | --import FILE\n"
            "Climb the tower of levels in data/ of the working folder. The game opens on its\n"
            "title screen; its options are kept in ${XDG_CONFIG_HOME:-~/.config}/vertigon/settings.ini.\n"
            "\n"
@@ -39,5 +42,11 @@ std::string launchUsage(const std::string& program)
            "  --edit      open the level editor at once\n"
            "  --replay FILE\n"
            "              watch a kept climb (data/replays/*.replay), then the title screen\n"
+           "  --export-tower DIR FILE\n"
+           "              write the tower in DIR as the tower file FILE (.vtower) after the tower\n"
+           "              check; a tower with problems only with --force\n"
+           "  --import FILE\n"
+           "              take in the tower file FILE as a tower of its own in\n"
+           "              ${XDG_DATA_HOME:-~/.local/share}/vertigon/towers\n"
            "  -h, --help  show this help and exit\n";
 }

@@ -8,6 +8,7 @@ struct LaunchOptions {
     bool edit = false;  // --edit: straight into the level editor
     bool help = false;  // -h, --help: the usage, and nothing else
     std::string replay; // --replay FILE: watch this kept climb, then the title screen
+    std::string notice; // --notice TEXT: a line the title screen shows (the launcher's word on a tower file)
     std::string error;  // why the command line was refused; empty when it was not
 };
 

@@ -4,6 +4,7 @@
 #include "menu/menu.h"
 #include "menu/tower_switch.h"
 #include "replay/replays.h"
+#include "towerfile/tower_file_command.h"
 
 #include <cstdio>
 #include <string>
@@ -20,6 +21,8 @@ int main(int argc, char** argv)
 {
     // Before the driver allocates anything.
     keepFrameBuffersInHeap();
+    if (const int status = runTowerFileCommand(argc, argv); status != NoTowerFileCommand)
+        return status;
     const LaunchOptions options = parseLaunchOptions(argc, argv);
     const std::string program = argc > 0 ? argv[0] : "vertigon";
     if (options.help) {
@@ -37,6 +40,7 @@ int main(int argc, char** argv)
     if (options.edit)
         game.menu->openEditorFirst();
     game.replays->watchAtStart(options.replay);
+    game.menu->announce(options.notice);
     const int status = game.run();
     // A tower chosen on the towers page: the launcher starts again on it, in this process.
     const TowerSwitch& change = game.menu->towerSwitch();

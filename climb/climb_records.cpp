@@ -1,7 +1,9 @@
 #include "climb/climb_records.h"
 
 #include "assets/regular_file.h"
+#include "world/level_count.h"
 #include "world/level_saver.h"
+#include "world/world.h"
 
 #include <cctype>
 #include <climits>
@@ -17,6 +19,9 @@ namespace fs = std::filesystem;
 
 namespace {
 const char* const RecordsFileName = "records.txt";
+// The world file's name where the game reads it, and in a tower's folder.
+const char* const PlayedWorldFile = "data/world.txt";
+const char* const TowerWorldFileName = "world.txt";
 const char* const RecordWord = "tower";
 const char* const ClimbWord = "climb";
 const char* const SplitsWord = "splits";
@@ -459,4 +464,21 @@ std::string towerFingerprint(const std::vector<std::string>& names, const std::v
     char text[17];
     std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
     return text;
+}
+
+std::string towerFolderFingerprint(const std::string& folder)
+{
+    const std::string worldFile = folder + "/" + TowerWorldFileName;
+    // Read as the game reads it: a pipe there must not hold the Towers page up.
+    const FileRead read = readFileStart(worldFile, WorldFileReadBytes);
+    TextStream world(read.contents);
+    std::string problem;
+    const int32_t levels = read.read ? readLevelCountKeepingProblem(world, problem) : 0;
+    std::vector<std::string> names{PlayedWorldFile};
+    std::vector<std::string> files{worldFile};
+    for (int32_t k = 0; k < levels; ++k) {
+        names.push_back(World::levelFileName(k));
+        files.push_back(World::levelFileBeside(worldFile, k));
+    }
+    return towerFingerprint(names, files);
 }

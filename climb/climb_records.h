@@ -134,3 +134,6 @@ std::string towerFingerprint(const std::vector<std::string>& files);
 // The same for a tower played elsewhere: each file is known by the name it has where the
 // game plays it ("data/world.txt"), and read from where it lies now (files, in the same order).
 std::string towerFingerprint(const std::vector<std::string>& names, const std::vector<std::string>& files);
+// The fingerprint of the tower in folder as its files are now, each known by the name the game
+// reads it under: what its records are kept under wherever it is played.
+std::string towerFolderFingerprint(const std::string& folder);

@@ -10,6 +10,7 @@
 #include "editor/palette_strip.h"
 #include "editor/rectangle_tool.h"
 #include "editor/recovery_list.h"
+#include "editor/tower_export_key.h"
 #include "scene/camera.h"
 #include "scene/gl.h"
 #include "scene/key_state.h"
@@ -104,6 +105,7 @@ Editor::Editor(Game& owner) : game(owner)
     addPart(std::make_unique<CheckMarkers>());
     addPart(std::make_unique<PaletteStrip>());
     addPart(std::make_unique<RecoveryList>());
+    addPart(std::make_unique<TowerExportKey>());
     addPart(std::make_unique<EditorHelp>());
 }
 

@@ -31,6 +31,7 @@ const char* const EditorKeyLines[] = {
     "Tab / Shift-Tab: next / previous problem, then",
     "  each step of the route and its guards' times",
     "F5: try out the edits from the cell under the mouse",
+    "F9: export a tower file to your home folder",
     "Esc or Ctrl-E: leave the editor, or end a try-out",
 };
 const int EditorKeyLineCount = sizeof EditorKeyLines / sizeof EditorKeyLines[0];

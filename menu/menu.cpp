@@ -60,6 +60,21 @@ constexpr float OverlayHalf = 100.0f;
 constexpr float CameraDistanceStepScale = 0.2f;
 // The pointer's line before any motion on a page is unknown: the first motion only learns it.
 constexpr int32_t HoverUnknown = -2;
+// A notice from outside (the launcher's) is cut to what fits the window from LineX.
+constexpr size_t LongestOutsideNotice = 64;
+constexpr const char* CutMark = "...";
+
+// The text of a notice from outside, in the glyphs the overlay draws and cut to fit.
+std::string shownNotice(const std::string& text)
+{
+    std::string shown = text.substr(0, text.find('\n'));
+    for (char& c : shown)
+        if (c < ' ' || c > '~')
+            c = '?';
+    if (shown.size() > LongestOutsideNotice)
+        shown = shown.substr(0, LongestOutsideNotice - std::strlen(CutMark)) + CutMark;
+    return shown;
+}
 
 const char* const HelpLines[] = {
     "Arrows or W,A,S,D: move (Options > Keys rebinds them)",
@@ -139,6 +154,8 @@ void Menu::started(Game& game)
         game.enterEditor();
     else if (titleFirst)
         openTitle(game);
+    if (current == MenuPageTitle)
+        notice = shownNotice(startNotice);
 }
 
 Vector3 Menu::cameraOffset() const
@@ -229,6 +246,12 @@ std::vector<MenuItem> Menu::items() const
         return {MenuItemKeepClimbing, MenuItemOpenEditor};
     case MenuPageTowers: {
         std::vector<MenuItem> lines(std::min(towers.size(), TowersShown), MenuItemTower);
+        lines.push_back(MenuItemImportTower);
+        lines.push_back(MenuItemBack);
+        return lines;
+    }
+    case MenuPageTowerFiles: {
+        std::vector<MenuItem> lines(towerFiles.files().size(), MenuItemTowerFile);
         lines.push_back(MenuItemBack);
         return lines;
     }
@@ -308,6 +331,8 @@ std::string Menu::lineText(const Game& game, int32_t index) const
     case MenuItemReplays: return "Replays";
     case MenuItemWatch: return replayLabels[static_cast<size_t>(index)];
     case MenuItemGhost: return "Ghost: " + onOff(settings.ghost);
+    case MenuItemImportTower: return "Import a tower file";
+    case MenuItemTowerFile: return towerFiles.fileLine(static_cast<size_t>(index));
     default: return "";
     }
 }
@@ -375,6 +400,8 @@ int32_t Menu::handleKey(Game& game, int32_t key, int32_t modifiers)
         choose(game);
     } else if (key == SDLK_e && !ctrl && current == MenuPageTowers && selectedItem() == MenuItemTower) {
         chooseTower(game, selected, true);
+    } else if (key == SDLK_x && !ctrl && current == MenuPageTowers && selectedItem() == MenuItemTower) {
+        notice = shownNotice(towerFiles.exportTower(towers[static_cast<size_t>(selected)]));
     } else if (key == SDLK_e && ctrl && (current == MenuPageLeaveClimb || current == MenuPageTitle)) {
         current = MenuPageNone;
         game.enterEditor();
@@ -407,6 +434,10 @@ void Menu::back(Game& game)
     case MenuPageChapters:
         openPage(MenuPageTitle);
         select(MenuItemPractise);
+        break;
+    case MenuPageTowerFiles:
+        openTowers();
+        select(MenuItemImportTower);
         break;
     case MenuPageReplays:
         openPage(MenuPageTitle);
@@ -458,6 +489,15 @@ void Menu::choose(Game& game)
         break;
     case MenuItemTower:
         chooseTower(game, selected, false);
+        break;
+    case MenuItemImportTower:
+        towerFiles.findFiles();
+        openPage(MenuPageTowerFiles);
+        if (towerFiles.files().empty())
+            notice = "NO .VTOWER FILE IN YOUR HOME OR DOWNLOADS FOLDER";
+        break;
+    case MenuItemTowerFile:
+        importTowerFile();
         break;
     case MenuItemEditor:
     case MenuItemOpenEditor:
@@ -526,6 +566,17 @@ void Menu::openTowers()
     openPage(MenuPageTowers);
     if (towers.size() > TowersShown)
         notice = std::to_string(towers.size() - TowersShown) + " MORE NOT SHOWN";
+}
+
+void Menu::importTowerFile()
+{
+    std::string folder;
+    const std::string said = towerFiles.importFile(static_cast<size_t>(selected), folder);
+    openTowers();
+    for (size_t i = 0; i < std::min(towers.size(), TowersShown); ++i)
+        if (!folder.empty() && towers[i].folder == folder)
+            selected = static_cast<int32_t>(i);
+    notice = shownNotice(said);
 }
 
 void Menu::chooseTower(Game& game, int32_t index, bool edit)
@@ -730,7 +781,10 @@ void Menu::drawOverlay(const Game& game) const
         centredLine(PageHeadingY, "THE CLIMB WILL END");
         break;
     case MenuPageTowers:
-        centredLine(PageHeadingY, "TOWERS (ENTER: PLAY, E: EDIT)");
+        centredLine(PageHeadingY, "TOWERS (ENTER: PLAY, E: EDIT, X: EXPORT)");
+        break;
+    case MenuPageTowerFiles:
+        centredLine(PageHeadingY, "IMPORT A TOWER FILE");
         break;
     case MenuPageChapters:
         centredLine(PageHeadingY, "PRACTISE A CHAPTER");

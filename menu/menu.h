@@ -1,6 +1,7 @@
 #pragma once
 
 #include "menu/settings.h"
+#include "menu/tower_files.h"
 #include "menu/tower_list.h"
 #include "menu/tower_switch.h"
 #include "scene/vector3.h"
@@ -26,6 +27,7 @@ enum MenuPage : int32_t {
     MenuPageTowers,     // the towers to play or edit
     MenuPageChapters,   // the tower's chapters, to practise one
     MenuPageReplays,    // the best climb and the last climbs kept, to watch
+    MenuPageTowerFiles, // the tower files found, to import one
 };
 
 // What a line of a page does when chosen.
@@ -55,6 +57,8 @@ enum MenuItem : int32_t {
     MenuItemReplays,
     MenuItemWatch,     // one line per kept replay
     MenuItemGhost,
+    MenuItemImportTower, // the towers page's way to the tower files
+    MenuItemTowerFile,   // one line per tower file found
     MenuItemBindFirst, // one per key action from here on
     // One per chapter of the tower from here on, past every key action.
     MenuItemChapterFirst = MenuItemBindFirst + 1000,
@@ -74,6 +78,8 @@ public:
     void configure(Game& game, bool titleFirst, const std::string& settingsFile);
     // The game opens in the editor (the launcher's --edit), before started().
     void openEditorFirst() { editorFirst = true; }
+    // A line the title screen shows when it first opens (what became of a tower file).
+    void announce(const std::string& text) { startNotice = text; }
     // Once the scene is built: the sound takes the options, and the title screen opens
     // when asked for.
     void started(Game& game);
@@ -133,7 +139,12 @@ private:
     // Plays (or edits) the tower of line index: this one at once, another through the launcher.
     void chooseTower(Game& game, int32_t index, bool edit);
     // The pages whose lines are long: drawn across the window.
-    bool widePage() const { return current == MenuPageHelp || current == MenuPageTowers; }
+    bool widePage() const
+    {
+        return current == MenuPageHelp || current == MenuPageTowers || current == MenuPageTowerFiles;
+    }
+    // Imports the tower file of the selected line, then lists the towers with the new one chosen.
+    void importTowerFile();
     // The line under a window point, or -1.
     int32_t lineAt(const Game& game, int32_t x, int32_t y) const;
     float lineY(int32_t index) const;
@@ -145,12 +156,14 @@ private:
     bool editorFirst = false;
     std::vector<TowerEntry> towers;     // the towers page's lines
     TowerSwitch switchTo;
+    TowerFiles towerFiles;              // X on the towers page, and the tower files page
     MenuPage current = MenuPageNone;
     MenuPage returnPage = MenuPageNone; // where Back on the options or help page goes
     int32_t selected = 0;
     int32_t resumeState = 0;            // the game's state when the pause menu opened
     bool bindingKey = false;            // the keys page waits for the key of the selected action
     std::string notice;                 // one line under the page (what a choice did)
+    std::string startNotice;            // the notice of the title screen's first opening
     std::string towerName;
     std::string bestLine;               // the title screen's best time of the tower
     std::string lastLine;               // and its last climb kept

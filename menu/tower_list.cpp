@@ -3,8 +3,6 @@
 #include "app/game.h"
 #include "assets/regular_file.h"
 #include "climb/climb_timer.h"
-#include "world/level_count.h"
-#include "world/world.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -56,24 +54,11 @@ std::string shownName(const fs::path& folder)
     return name;
 }
 
-// The best climb kept for the tower as its files are now, known by the names the game
-// reads them under.
+// The best climb kept for the tower as its files are now.
 ClimbRecord bestOf(const fs::path& folder)
 {
-    const std::string worldFile = (folder / WorldFileName).string();
-    // Read as the game reads it: a pipe there must not hold the Towers page up.
-    const FileRead read = readFileStart(worldFile, WorldFileReadBytes);
-    TextStream world(read.contents);
-    std::string problem;
-    const int32_t levels = read.read ? readLevelCountKeepingProblem(world, problem) : 0;
-    std::vector<std::string> names{WorldFile};
-    std::vector<std::string> files{worldFile};
-    for (int32_t k = 0; k < levels; ++k) {
-        names.push_back(World::levelFileName(k));
-        files.push_back(World::levelFileBeside(worldFile, k));
-    }
-    const ClimbRecords records(recordsFileBeside(worldFile));
-    return records.best(towerFingerprint(names, files));
+    const ClimbRecords records(recordsFileBeside((folder / WorldFileName).string()));
+    return records.best(towerFolderFingerprint(folder.string()));
 }
 
 // Where a link leads, relative links from the folder they lie in.

@@ -3,7 +3,7 @@
 # Packages the game needs to build and run (debian/control's Build-Depends name the same
 # libraries).
 GAME_PACKAGES=(g++ cmake make pkg-config libsdl1.2-dev libsdl-mixer1.2-dev libglew-dev libdevil-dev
-               freeglut3-dev libglu1-mesa-dev libgl1-mesa-dri libinih-dev)
+               freeglut3-dev libglu1-mesa-dev libgl1-mesa-dri libinih-dev libarchive-dev)
 # Packages the test suite needs on top: the test frameworks, an X server and the
 # tools that drive and photograph the real program; zlib for the crafted test images and
 # clang with its runtime for the fuzz harnesses. The install and package tests build the
@@ -11,7 +11,7 @@ GAME_PACKAGES=(g++ cmake make pkg-config libsdl1.2-dev libsdl-mixer1.2-dev libgl
 # man pages, the menu entry's validator), so they need the packaging tools too.
 TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xauth xfonts-base xdotool imagemagick x11-utils zlib1g-dev
                clang libclang-rt-14-dev desktop-file-utils dpkg-dev debhelper lintian appstream man-db
-               git file)
+               git file shared-mime-info)
 # Packages that making the Debian package needs on top of the game's: dpkg-buildpackage
 # (dpkg-dev) and debhelper.
 PACKAGE_PACKAGES=(dpkg-dev debhelper)

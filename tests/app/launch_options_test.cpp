@@ -75,4 +75,19 @@ TEST(LaunchOptions, EditOpensTheEditorAndIsRefusedMisspelt)
     EXPECT_NE(launchUsage("vertigon").find("--edit"), std::string::npos);
 }
 
+// --notice, which the launcher hands on with what became of a tower file, and the tower file
+// commands in the usage.
+TEST(LaunchOptions, NoticeTakesTheNextArgumentWhateverItSays)
+{
+    const std::vector<const char*> argv = {"vertigon", "--notice", "--climb", "--edit"};
+    const LaunchOptions options = parseLaunchOptions(static_cast<int>(argv.size()), argv.data());
+    EXPECT_EQ(options.notice, "--climb");
+    EXPECT_FALSE(options.climb);
+    EXPECT_TRUE(options.edit);
+    const std::vector<const char*> alone = {"vertigon", "--notice"};
+    EXPECT_NE(parseLaunchOptions(static_cast<int>(alone.size()), alone.data()).error, "");
+    EXPECT_NE(launchUsage("vertigon").find("--export-tower DIR FILE"), std::string::npos);
+    EXPECT_NE(launchUsage("vertigon").find("--import FILE"), std::string::npos);
+}
+
 } // namespace

@@ -44,7 +44,7 @@ export LSAN_OPTIONS="suppressions=$suppressions:print_suppressions=0"
 
 # The title: "VERTIGON" centred on overlay y = 60; the towers page's heading on y = 40.
 shows_title() { has_text "$1" -8 60 200 "$WHITE"; }
-shows_towers() { has_text "$1" -29 40 300 "$WHITE"; }
+shows_towers() { has_text "$1" -40 40 300 "$WHITE"; }
 
 step "the launcher starts the game on the title screen of the player's own tower"
 GAME_RUN="$WORK/run"

@@ -388,7 +388,7 @@ TEST_F(EditorTools, F1ShowsEveryEditorKeyAndHidesThemAgain)
     for (const char* key : {"Arrows", "Q, A", "PgUp", "Insert", "Home", "Space", "Return", "Left button", "Right",
                             "Middle", "Shift + left", "Shift + middle", "Shift + right", "Ctrl-C", "Ctrl-V", "Ctrl-Z",
                             "Ctrl-Y", "Ctrl-N", "Ctrl-Delete", "Ctrl + Left", "Ctrl + Down", "Ctrl-S", "F7", "Tab",
-                            "F5", "Esc", "F1"})
+                            "F5", "F9", "Esc", "F1"})
         EXPECT_NE(help.find(key), std::string::npos) << key;
 
     auto helpInk = [] { return inkIn(0, overlayRow(-60.0f), overlayColumn(-10.0f), overlayRow(36.0f), isWhite); };

@@ -31,10 +31,21 @@ same_tower "$SOURCE_DIR/data" "$shipped" || fail "the installed tower differs fr
 entry="$prefix/share/applications/vertigon.desktop"
 [ -f "$entry" ] || fail "no menu entry installed"
 # A desktop session's PATH has no games/ of the prefix: the entry names the launcher in full.
-grep -qxF "Exec=$launcher" "$entry" && grep -qxF "Exec=$launcher --windowed" "$entry" ||
-    grep -qxF "Exec=\"$launcher\"" "$entry" ||
+grep -qxF "Exec=$launcher %f" "$entry" && grep -qxF "Exec=$launcher --windowed" "$entry" ||
+    grep -qxF "Exec=\"$launcher\" %f" "$entry" ||
     fail "the menu entry does not start $launcher: $(grep Exec "$entry")"
 desktop-file-validate "$entry" > "$WORK/entry.txt" 2>&1 || fail "the menu entry is not valid: $(cat "$WORK/entry.txt")"
+# A tower file opened from a file manager reaches the launcher by its path; the type it has
+# comes from the installed MIME package, which the MIME database takes without a complaint.
+grep -qx 'MimeType=application/x-vertigon-tower;' "$entry" || fail "the menu entry does not open tower files"
+mime="$WORK/mime"
+rm -rf "$mime"
+mkdir -p "$mime/packages"
+cp "$prefix/share/mime/packages/vertigon.xml" "$mime/packages/" || fail "no MIME package installed"
+XDG_DATA_HOME="$(dirname "$mime")" update-mime-database "$mime" > "$WORK/mime.txt" 2>&1 && [ ! -s "$WORK/mime.txt" ] ||
+    fail "the MIME package is not valid: $(cat "$WORK/mime.txt")"
+grep -q ':application/x-vertigon-tower:\*\.vtower' "$mime/globs2" ||
+    fail "the MIME database does not give .vtower files their type: $(cat "$mime/globs2")"
 metainfo="$prefix/share/metainfo/org.example.vertigon.metainfo.xml"
 appstreamcli validate --no-net "$metainfo" > "$WORK/metainfo.txt" 2>&1 ||
     fail "the AppStream listing is not valid: $(cat "$WORK/metainfo.txt")"
@@ -47,6 +58,7 @@ desktop-file-validate "$odd_entry" > "$WORK/entry.txt" 2>&1 || fail "the menu en
 # Read back as a desktop reads it: the value's own escapes, then the quoted argument's, then
 # the field codes.
 exec_value=$(sed -n 's/^Exec=//p' "$odd_entry" | head -n 1)
+exec_value=${exec_value% %f}
 exec_value=${exec_value//\\\\/\\}
 [[ "$exec_value" == \"*\" ]] || fail "the menu entry under '$odd_prefix' does not quote its path: $exec_value"
 exec_path=$(printf '%s' "${exec_value:1:-1}" | sed 's/\\\(.\)/\1/g')

@@ -22,7 +22,10 @@
 #   - a named pipe for world.txt or the record is refused with a line, a huge record is read
 #     at once, a HOME with a backslash and a line break keeps a record that reads back, the
 #     shipped tower is never written into (a data link into it, --tower on it), `sh vertigon`
-#     says to run it as a program, and world.txt's count is read by the game's own table.
+#     says to run it as a program, and world.txt's count is read by the game's own table;
+#   - a tower file (--import, or its path alone as a file manager gives it) is taken in by
+#     the game program, and the game starts on the new tower with the verdict; a refused one
+#     starts the player's own tower with the refusal; --export-tower is the game program's.
 #
 #     bash launcher_towers.sh <build dir> <source dir>
 set -uo pipefail
@@ -58,6 +61,16 @@ chmod 755 "$launcher"
 for program in vertigon vertigon-wide vertigon-windowed vertigon-windowed-basic vertigon-basic; do
     cat > "$install_root/libexec/vertigon/$program" <<'EOF'
 #!/usr/bin/env bash
+# A tower file taken in, as the game program does it: the new tower's folder, then the
+# verdict; or the refusal on standard error.
+if [ "${1:-}" = --import ]; then
+    if [ -n "${STAND_IN_IMPORTED:-}" ]; then
+        printf '%s\nimported "Lookout": the tower is sound\n' "$STAND_IN_IMPORTED"
+        exit 0
+    fi
+    echo "vertigon: refused $2: it is not a tower file" >&2
+    exit 1
+fi
 printf '%s\n%s\n%s\n%s\n%s\n' "$(basename "$0")" "$PWD" "$(readlink -f data)" "${VERTIGON_LAUNCHER:-}" "$*" > "$STAND_IN_LOG"
 EOF
     chmod 755 "$install_root/libexec/vertigon/$program"
@@ -524,6 +537,31 @@ step "the launcher reads world.txt's level count by the game's own table"
     done < "$SOURCE_DIR/tests/world/level_counts.txt"
     [ "$rows" -gt 10 ] || fail "the count table has $rows rows"
 ) || exit 1
+step "a tower file is taken in by the game program, then played with the verdict on the title screen"
+imported="$WORK/imports/home/.local/share/vertigon/towers/Lookout"
+mkdir -p "$imported"
+cp "$SOURCE_DIR/data/world.txt" "$SOURCE_DIR"/data/level*.map "$imported/"
+export STAND_IN_IMPORTED="$imported"
+launch imports --windowed "$WORK/lookout.vtower"
+expect_started imports vertigon-windowed "$imported"
+[ "$(sed -n 5p "$WORK/imports/started.txt")" = '--notice imported "Lookout": the tower is sound' ] ||
+    fail "the game got '$(sed -n 5p "$WORK/imports/started.txt")', not the verdict"
+grep -qF 'imported "Lookout": the tower is sound' "$WORK/imports.err" || fail "the launcher does not say the verdict"
+expect_linked "$imported" "$shipped" other
+unset STAND_IN_IMPORTED
+launch imports --import "$WORK/bad.vtower"
+expect_started imports vertigon "$WORK/imports/home/.local/share/vertigon/data"
+[ "$(sed -n 5p "$WORK/imports/started.txt")" = "--notice refused $WORK/bad.vtower: it is not a tower file" ] ||
+    fail "the game got '$(sed -n 5p "$WORK/imports/started.txt")', not the refusal"
+launch imports --force --export-tower "$imported" "my tower.vtower"
+[ "$STATUS" = 0 ] && [ "$(sed -n 5p "$WORK/imports/started.txt")" = "--export-tower $imported my tower.vtower --force" ] ||
+    fail "--export-tower is not handed to the game program as it is: status $STATUS, $(sed -n 5p "$WORK/imports/started.txt")"
+launch imports --force
+[ "$STATUS" = 2 ] && grep -qF -- "--force goes with --export-tower" "$WORK/imports.err" ||
+    fail "--force alone: status $STATUS, $(cat "$WORK/imports.err")"
+launch imports --import "$WORK/lookout.vtower" --tower "$imported"
+[ "$STATUS" = 2 ] && grep -qF -- "--import takes a tower file in on its own" "$WORK/imports.err" ||
+    fail "--import with --tower: status $STATUS, $(cat "$WORK/imports.err")"
 
 rm -rf "$WORK"
 log PASS

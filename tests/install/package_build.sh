@@ -139,7 +139,7 @@ for file in "$source_dir"/data/*; do
 done
 packed=$(grep -c '^-.* \./usr/share/games/vertigon/data/' "$listing" || true)
 [ "$packed" = "$shipped" ] || fail "the package holds $packed files of the tower, data/ has $shipped"
-for file in applications/vertigon.desktop metainfo/org.example.vertigon.metainfo.xml \
+for file in applications/vertigon.desktop metainfo/org.example.vertigon.metainfo.xml mime/packages/vertigon.xml \
     man/man6/vertigon.6.gz man/man6/vertigon-check.6.gz doc/vertigon/copyright doc/vertigon/changelog.gz; do
     expect_file "./usr/share/$file" "$plain"
 done
@@ -154,8 +154,16 @@ dpkg-deb -x "$dbgsym" "$unpacked"
 
 log "the menu entry, the AppStream listing and the man pages"
 entry="$unpacked/usr/share/applications/vertigon.desktop"
-grep -qx 'Exec=/usr/games/vertigon' "$entry" || fail "the menu entry does not start /usr/games/vertigon: $(grep Exec "$entry")"
+grep -qx 'Exec=/usr/games/vertigon %f' "$entry" || fail "the menu entry does not start /usr/games/vertigon: $(grep Exec "$entry")"
 desktop-file-validate "$entry" > "$notes/entry.txt" 2>&1 || fail "the menu entry: $(cat "$notes/entry.txt")"
+grep -qx 'MimeType=application/x-vertigon-tower;' "$entry" || fail "the menu entry does not open tower files"
+mime="$package_dir/mime"
+rm -rf "$mime"
+mkdir -p "$mime/packages"
+cp "$unpacked/usr/share/mime/packages/vertigon.xml" "$mime/packages/" || fail "the package has no MIME type of tower files"
+XDG_DATA_HOME="$(dirname "$mime")" update-mime-database "$mime" > "$notes/mime.txt" 2>&1 && [ ! -s "$notes/mime.txt" ] ||
+    fail "the MIME package: $(cat "$notes/mime.txt")"
+grep -q ':application/x-vertigon-tower:\*\.vtower' "$mime/globs2" || fail "the MIME database does not know .vtower files"
 appstreamcli validate --no-net "$unpacked/usr/share/metainfo/org.example.vertigon.metainfo.xml" > "$notes/appstream.txt" 2>&1 ||
     fail "appstreamcli: $(cat "$notes/appstream.txt")"
 for page in vertigon vertigon-check; do
@@ -166,7 +174,7 @@ for page in vertigon vertigon-check; do
         grep -qx "$section" "$notes/$page.6.txt" || fail "$page(6) has no $section section"
     done
 done
-for needed in --tower --reset-tower records.txt recovery/ /usr/share/games/vertigon/data/; do
+for needed in --tower --reset-tower records.txt recovery/ /usr/share/games/vertigon/data/ --export-tower --import .vtower; do
     grep -qF -- "$needed" "$notes/vertigon.6.txt" || fail "vertigon(6) does not mention $needed"
 done
 

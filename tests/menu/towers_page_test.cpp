@@ -94,11 +94,12 @@ TEST_F(TowersPageTest, ListsEachTowerWithItsStateAndEscapeGoesBackToTowers)
 {
     openTowers();
     const std::vector<MenuItem> lines = menu().items();
-    ASSERT_EQ(lines.size(), 5u);
+    ASSERT_EQ(lines.size(), 6u);
     EXPECT_EQ(menu().lineText(game(), 0), "The tower: no climb yet");
     EXPECT_EQ(menu().lineText(game(), 1), "Second: no climb yet");
     EXPECT_EQ(menu().lineText(game(), 2), "Gone: missing");
     EXPECT_EQ(menu().lineText(game(), 3), "data: no climb yet (playing)");
+    EXPECT_EQ(menu().lineText(game(), 4), "Import a tower file");
     EXPECT_EQ(lines.back(), MenuItemBack);
     // Drawn across the window: the heading, and the selected first line in gold from x = -80.
     harness->frame();
@@ -172,6 +173,40 @@ TEST_F(TowersPageTest, TheTowerBeingPlayedIsPlayedOrEditedAtOnce)
     harness->press(SDLK_e);
     EXPECT_EQ(game().state, StateEditor);
     EXPECT_FALSE(menu().towerSwitch().pending);
+}
+
+TEST_F(TowersPageTest, XExportsATowerAndImportingItsFileListsItAsATowerOfItsOwn)
+{
+    const fs::path home = fs::path(dir.path()) / "home";
+    fs::create_directories(home / "Downloads");
+    ScopedVariable homeVariable("HOME", home.c_str());
+    openTowers();
+    selectTower("data");
+    harness->press(SDLK_x);
+    const fs::path file = home / "my tower.vtower";
+    // The fixture tower has problems: held back until X comes again.
+    if (!fs::exists(file))
+        harness->press(SDLK_x);
+    ASSERT_TRUE(fs::is_regular_file(file));
+    harness->frame(); // the notice drawn
+
+    ASSERT_TRUE(menu().select(MenuItemImportTower));
+    harness->press(SDLK_RETURN);
+    ASSERT_EQ(menu().page(), MenuPageTowerFiles);
+    ASSERT_EQ(menu().items().size(), 2u);
+    EXPECT_EQ(menu().lineText(game(), 0), "~/my tower.vtower");
+    harness->frame();
+    harness->press(SDLK_RETURN);
+    ASSERT_EQ(menu().page(), MenuPageTowers);
+    EXPECT_TRUE(fs::is_regular_file(player / "towers/my tower/world.txt"));
+    EXPECT_EQ(menu().lineText(game(), menu().selectedIndex()), "my tower: no climb yet");
+    harness->frame();
+    // Esc on the tower files page goes back to the towers page.
+    ASSERT_TRUE(menu().select(MenuItemImportTower));
+    harness->press(SDLK_RETURN);
+    harness->press(SDLK_ESCAPE);
+    EXPECT_EQ(menu().page(), MenuPageTowers);
+    EXPECT_EQ(menu().selectedItem(), MenuItemImportTower);
 }
 
 class TowersPageEditorFirst : public TowersPageTest {
