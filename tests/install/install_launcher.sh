@@ -189,13 +189,19 @@ EOF
 step "a player without write access to the installed tower gets a tower they can save into"
 chmod -R a-w "$shipped"
 chmod 755 "$WORK"
-mkdir -p "$WORK/nobody" && chown nobody:nogroup "$WORK/nobody"
-(cd "$WORK/nobody" && exec timeout "$LAUNCHER_START_SECONDS" setpriv --reuid=nobody --regid=nogroup --clear-groups \
+mkdir -p "$WORK/nobody"
+# Root, which writes whatever the modes say, plays as nobody; anyone else as themselves.
+PLAYER_AS=()
+if [ "$(id -u)" = 0 ]; then
+    chown nobody:nogroup "$WORK/nobody"
+    PLAYER_AS=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+fi
+(cd "$WORK/nobody" && exec timeout "$LAUNCHER_START_SECONDS" "${PLAYER_AS[@]}" \
     env -u DISPLAY -u XDG_DATA_HOME SDL_VIDEODRIVER=x11 HOME="$WORK/nobody" "$launcher" --windowed \
     > "$WORK/nobody.out" 2> "$WORK/nobody.err")
 theirs="$WORK/nobody/.local/share/vertigon/data"
 same_tower "$shipped" "$theirs" || fail "no copy of the tower for an unprivileged player ($(cat "$WORK/nobody.err"))"
-setpriv --reuid=nobody --regid=nogroup --clear-groups \
+"${PLAYER_AS[@]}" \
     bash -c 'echo >> "$1/level007.map" && echo 1 > "$1/level007.map.saving" && mv "$1/level007.map.saving" "$1/level007.map"' \
     _ "$theirs" || fail "the unprivileged player cannot save a level into their tower"
 chmod -R u+w "$shipped"

@@ -438,10 +438,11 @@ TEST(SettingsAsUser, DISABLED_AReadOnlyFileIsReadAndAChangeSaysItCannotBeKept)
 
 TEST(SettingsFileAsUser, AReadOnlyFileIsReadAndAChangeSaysItCannotBeKept)
 {
-    const passwd* nobody = ::getpwnam("nobody");
-    const group* nogroup = ::getgrnam("nogroup");
-    if (nobody == nullptr || nogroup == nullptr || ::access("/usr/bin/setpriv", X_OK) != 0)
-        GTEST_SKIP() << "no user 'nobody', group 'nogroup' or setpriv";
+    // Root, which ignores file modes, runs the program as nobody; anyone else as themselves.
+    if (::geteuid() == 0 &&
+        (::getpwnam("nobody") == nullptr || ::getgrnam("nogroup") == nullptr || ::access("/usr/bin/setpriv", X_OK) != 0))
+        GTEST_SKIP() << "run as root without the user 'nobody', the group 'nogroup' or setpriv: "
+                        "no unprivileged user to try a read-only file with";
     TempDataDir dir;
     const std::string folder = dir.path() + "/config/vertigon";
     const std::string file = folder + "/settings.ini";
