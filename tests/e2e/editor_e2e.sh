@@ -24,6 +24,27 @@ cursor_pixels() {
     xhelper cursor || fail "cannot read the cursor image"
 }
 
+# cell_picture FILE X Z: a checksum of the few pixels at the centre of cell (X, Z) of level 0.
+cell_picture() {
+    local px py
+    read -r px py <<< "$(cell_pixel "$2" "$3")"
+    convert "$1" -crop "5x5+$((px - 2))+$((py - 2))" +repage -depth 8 rgb:- | md5sum
+}
+cell_changed() { [ "$(cell_picture "$4" "$1" "$2")" != "$3" ]; }
+# has_text_at_notice "R G B" FILE: the editor's notice line in that colour.
+has_text_at_notice() { has_text "$2" -100 "$NOTICE_Y" 700 "$1"; }
+
+# paint X Z: the left button on cell (X, Z), under the mouse already, and waits until the cell
+# shows the tile. The game acts on a click in the frame after it, but on a key at once, so a key
+# pressed before that frame (Ctrl-S, Insert) would act first: on a busy machine a frame takes
+# long enough for that.
+paint() {
+    local before
+    before=$(cell_picture "$LAST_SHOT" "$1" "$2")
+    click 1
+    wait_for 20 "the tile painted on cell ($1 $2)" cell_changed "$1" "$2" "$before"
+}
+
 # wait_file_change FILE REFERENCE: waits (20 s at most) until FILE differs from REFERENCE.
 wait_file_change() {
     local i
@@ -59,7 +80,7 @@ step "paint tile 1 on the empty cell (7, 4) and save with Ctrl-S"
 press Insert
 wait_for 20 "'Current tile 1'" current_tile_is 1
 point_at 7 4
-click 1
+paint 7 4
 press ctrl+s
 wait_file_change "$data/level000.map" "$WORK/original/level000.map"
 sleep 1
@@ -89,7 +110,7 @@ step "paint tile 2 on cell (5, 6) and leave with Escape without saving"
 press Insert
 wait_for 20 "'Current tile 2'" current_tile_is 2
 point_at 5 6
-click 1
+paint 5 6
 # The picker (right button) shows what the cell holds now: move on to tile 3, pick, and the
 # current tile is the painted 2 again.
 press Insert
@@ -118,7 +139,8 @@ point_at 5 6
 click 3
 wait_for 20 "'Current tile 0' picked from the cell painted without saving" current_tile_is 0
 press ctrl+s
-sleep 1
+# The save's notice (green: "NOTHING TO SAVE") says the save is over.
+wait_for 20 "the notice of the save" has_text_at_notice "$NOTICE_GREEN"
 cmp -s "$data/level003.map" "$WORK/one-line-level003.map" ||
     fail "Ctrl-S wrote level003.map, which was not edited"
 cp "$WORK/one-line-level003.map" "$WORK/first-save/level003.map"
