@@ -16,8 +16,9 @@
 #     data/world.txt gives (its level count minus 1), and no other;
 #   - the files: the launcher, the five programs and vertigon-check, the shipped tower, the
 #     menu entry starting /usr/games/vertigon, the AppStream listing (valid), the icons at
-#     48 to 256 pixels, both man pages (man renders them without a warning), the copyright
-#     and the changelog; all owned by root and all under /usr;
+#     48 to 256 pixels, both man pages (man renders them without a warning), the copyright,
+#     the changelog and the player's README (not the developer's); all owned by root and
+#     all under /usr;
 #   - vertigon-check links neither the graphics, sound nor image libraries;
 #   - the programs are built with Debian's hardening flags (every compile with the stack
 #     protector and source fortification; position independent, read-only relocations bound
@@ -172,7 +173,8 @@ done
 packed=$(grep -c '^-.* \./usr/share/games/vertigon/data/' "$listing" || true)
 [ "$packed" = "$shipped" ] || fail "the package holds $packed files of the tower, data/ has $shipped"
 for file in applications/vertigon.desktop metainfo/org.example.vertigon.metainfo.xml \
-    man/man6/vertigon.6.gz man/man6/vertigon-check.6.gz doc/vertigon/copyright doc/vertigon/changelog.gz; do
+    man/man6/vertigon.6.gz man/man6/vertigon-check.6.gz doc/vertigon/copyright doc/vertigon/changelog.Debian.gz \
+    doc/vertigon/README.md; do
     expect_file "./usr/share/$file" "$plain"
 done
 for size in 48 64 128 256; do
@@ -201,6 +203,13 @@ done
 for needed in --tower --reset-tower records.txt recovery/ /usr/share/games/vertigon/data/; do
     grep -qF -- "$needed" "$notes/vertigon.6.txt" || fail "vertigon(6) does not mention $needed"
 done
+
+log "the README is the player's"
+readme="$unpacked/usr/share/doc/vertigon/README.md"
+for needed in "Ctrl-E" ".local/share/vertigon/data" "--take-level" "--reset-tower"; do
+    grep -qF -- "$needed" "$readme" || fail "the shipped README does not mention $needed"
+done
+! grep -qiE 'fuzz|scripts/test|\]\(docs/' "$readme" || fail "the shipped README is the developer's"
 
 log "the texts name the summit floor of the shipped tower"
 # The fact of these texts most likely to go stale when the tower changes.
