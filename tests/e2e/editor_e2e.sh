@@ -24,25 +24,26 @@ cursor_pixels() {
     xhelper cursor || fail "cannot read the cursor image"
 }
 
-# cell_picture FILE X Z: a checksum of the few pixels at the centre of cell (X, Z) of level 0.
-cell_picture() {
+# cell_shows_tile X Z FILE: the centre of cell (X, Z) of level 0 is not the black of a hole.
+cell_shows_tile() {
     local px py
-    read -r px py <<< "$(cell_pixel "$2" "$3")"
-    convert "$1" -crop "5x5+$((px - 2))+$((py - 2))" +repage -depth 8 rgb:- | md5sum
+    read -r px py <<< "$(cell_pixel "$1" "$2")"
+    convert "$3" -format '%[fx:int(255 * (p{'"$px,$py"'}.r + p{'"$px,$py"'}.g + p{'"$px,$py"'}.b))]' info: |
+        awk '{ exit !($1 > 30) }'
 }
-cell_changed() { [ "$(cell_picture "$4" "$1" "$2")" != "$3" ]; }
 # has_text_at_notice "R G B" FILE: the editor's notice line in that colour.
 has_text_at_notice() { has_text "$2" -100 "$NOTICE_Y" 700 "$1"; }
 
-# paint X Z: the left button on cell (X, Z), under the mouse already, and waits until the cell
-# shows the tile. The game acts on a click in the frame after it, but on a key at once, so a key
-# pressed before that frame (Ctrl-S, Insert) would act first: on a busy machine a frame takes
-# long enough for that.
+# paint X Z: the left button on the hole of cell (X, Z), under the mouse already, and waits
+# until the cell shows the tile, with the mouse away from it (the editor draws the current tile
+# under the mouse) and then back. The game acts on a click in the frame after it, but on a key
+# at once, so a key pressed before that frame (Ctrl-S, Insert) would act first: on a busy
+# machine one frame takes long enough for that.
 paint() {
-    local before
-    before=$(cell_picture "$LAST_SHOT" "$1" "$2")
     click 1
-    wait_for 20 "the tile painted on cell ($1 $2)" cell_changed "$1" "$2" "$before"
+    mouse_to $((WIN_W * 3 / 4)) $((WIN_H * 6 / 7))
+    wait_for 20 "the tile painted on cell ($1 $2)" cell_shows_tile "$1" "$2"
+    point_at "$1" "$2"
 }
 
 # wait_file_change FILE REFERENCE: waits (20 s at most) until FILE differs from REFERENCE.
