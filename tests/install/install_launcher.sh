@@ -158,8 +158,9 @@ kept=("$tower"/recovery/level000.map.*)
 [ "${#kept[@]}" = 1 ] && cmp -s "${kept[0]}" "$WORK/edited-level000.map" ||
     fail "the player's level 0 is not kept in recovery/: ${kept[*]}"
 play_and_quit
-# Release A again for the cases below.
+# Release A again, and the player's level 0 brought back, for the cases below.
 cp "$SOURCE_DIR/data/level000.map" "$SOURCE_DIR/data/level008.map" "$shipped/"
+cp "$WORK/edited-level000.map" "$tower/level000.map"
 
 step "the full-screen choices start their programs (ended at once)"
 for choice in ":vertigon" "--wide:vertigon-wide" "--basic:vertigon-basic"; do
