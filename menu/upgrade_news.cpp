@@ -8,19 +8,19 @@
 
 namespace {
 // The printable ASCII the game's bitmap font draws.
-constexpr char FirstPrintable = ' ';
-constexpr char LastPrintable = '~';
-constexpr char Unprintable = '?';
+constexpr char NewsFirstPrintable = ' ';
+constexpr char NewsLastPrintable = '~';
+constexpr char NewsUnprintable = '?';
 // Where a cut line ends.
-const std::string CutMark = "...";
+const std::string NewsCutMark = "...";
 
-std::string shown(const std::string& line)
+std::string shownNewsLine(const std::string& line)
 {
     std::string text;
     for (char c : line)
-        text += (c >= FirstPrintable && c <= LastPrintable) ? c : Unprintable;
+        text += (c >= NewsFirstPrintable && c <= NewsLastPrintable) ? c : NewsUnprintable;
     if (text.size() > UpgradeNewsMaxColumns)
-        text = text.substr(0, UpgradeNewsMaxColumns - CutMark.size()) + CutMark;
+        text = text.substr(0, UpgradeNewsMaxColumns - NewsCutMark.size()) + NewsCutMark;
     return text;
 }
 }
@@ -45,10 +45,10 @@ UpgradeNews takeUpgradeNews(const std::string& path)
             line.pop_back();
         if (line.find_first_not_of(" \t") != std::string::npos) {
             if (news.lines.size() == UpgradeNewsMaxLines) {
-                news.lines.back() = CutMark;
+                news.lines.back() = NewsCutMark;
                 break;
             }
-            news.lines.push_back(shown(line));
+            news.lines.push_back(shownNewsLine(line));
         }
         start = end + 1;
     }
