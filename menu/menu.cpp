@@ -1,4 +1,5 @@
 #include "menu/menu.h"
+#include "menu/upgrade_news.h"
 
 #include "app/game.h"
 #include "climb/chapter_practice.h"
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 namespace {
 // The darkened panel behind a page, in overlay units (-100 .. 100).
@@ -49,6 +51,12 @@ constexpr float HelpSpacing = 6.0f;
 constexpr size_t TowersShown = 12;
 // The notice line under a page.
 constexpr float NoticeGap = 4.0f;
+// The upgrade news under the title screen's panel, in small yellow lines across the window.
+constexpr float NewsGap = 6.0f;
+constexpr float NewsSpacing = 5.0f;
+constexpr float NewsRed = 1.0f;
+constexpr float NewsGreen = 1.0f;
+constexpr float NewsBlue = 0.4f;
 constexpr float SelectedRed = 1.0f;
 constexpr float SelectedGreen = 0.85f;
 constexpr float SelectedBlue = 0.2f;
@@ -106,6 +114,21 @@ void drawPanel(float top, float bottom)
     glVertex2f(PanelRight, bottom);
     glVertex2f(PanelRight, top);
     glVertex2f(PanelLeft, top);
+    glEnd();
+    glDisable(GL_BLEND);
+}
+
+// The panel behind the pages whose lines are long, across the window.
+void drawWidePanel(float top, float bottom)
+{
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glColor4f(0.0f, 0.0f, 0.0f, PanelAlpha);
+    glBegin(GL_QUADS);
+    glVertex2f(HelpX - PanelMargin, bottom);
+    glVertex2f(-HelpX + PanelMargin, bottom);
+    glVertex2f(-HelpX + PanelMargin, top);
+    glVertex2f(HelpX - PanelMargin, top);
     glEnd();
     glDisable(GL_BLEND);
 }
@@ -178,6 +201,13 @@ void Menu::openTitle(Game& game)
     game.state = StateTitle;
     openPage(MenuPageTitle);
     returnPage = MenuPageTitle;
+    if (!newsTaken) {
+        newsTaken = true;
+        UpgradeNews taken = takeUpgradeNews(UpgradeNewsFile);
+        if (!taken.problem.empty())
+            std::fprintf(stderr, "%s\n", taken.problem.c_str());
+        news = std::move(taken.lines);
+    }
     const ClimbRecord best = game.summit->bestKept(game);
     bestLine = best.present ? "BEST: " + formatClimbTime(best.seconds) + " (" + deathsText(best.deaths) + ")"
                             : "NO CLIMB KEPT YET";
@@ -746,16 +776,7 @@ void Menu::drawOverlay(const Game& game) const
                                                  : PageHeadingY + PanelMargin;
     const float bottom = lastY - PanelMargin - (notice.empty() ? 0.0f : LineSpacing);
     if (widePage()) {
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glColor4f(0.0f, 0.0f, 0.0f, PanelAlpha);
-        glBegin(GL_QUADS);
-        glVertex2f(HelpX - PanelMargin, bottom);
-        glVertex2f(-HelpX + PanelMargin, bottom);
-        glVertex2f(-HelpX + PanelMargin, top);
-        glVertex2f(HelpX - PanelMargin, top);
-        glEnd();
-        glDisable(GL_BLEND);
+        drawWidePanel(top, bottom);
     } else {
         drawPanel(top, bottom);
     }
@@ -810,5 +831,12 @@ void Menu::drawOverlay(const Game& game) const
     if (!notice.empty()) {
         glColor3f(1.0f, 1.0f, 1.0f);
         drawText(LineX, lastY - LineSpacing - NoticeGap, "%s", notice.c_str());
+    }
+    if (current == MenuPageTitle && !news.empty()) {
+        const float newsTop = bottom - NewsGap;
+        drawWidePanel(newsTop, newsTop - NewsSpacing * static_cast<float>(news.size()) - PanelMargin);
+        glColor3f(NewsRed, NewsGreen, NewsBlue);
+        for (size_t i = 0; i < news.size(); ++i)
+            drawSmallText(HelpX, newsTop - NewsSpacing * static_cast<float>(i + 1), "%s", news[i].c_str());
     }
 }

@@ -125,6 +125,9 @@ public:
     const std::vector<TowerEntry>& towersListed() const { return towers; }
     // The tower the game ends to start, when a tower was chosen on the towers page.
     const TowerSwitch& towerSwitch() const { return switchTo; }
+    // What a new release did to the tower, shown under the title screen's lines: the news
+    // file the launcher wrote, taken (and removed) when the title screen first opens.
+    const std::vector<std::string>& upgradeNews() const { return news; }
 
 private:
     void openPage(MenuPage page);
@@ -170,6 +173,8 @@ private:
     std::vector<std::string> chapterLines; // the chapters page: a chapter and its best a line
     std::vector<std::string> replayFiles; // the replays page's files, by line
     std::vector<std::string> replayLabels;
+    std::vector<std::string> news;      // the upgrade news, for this run of the game
+    bool newsTaken = false;
     bool padHeld[4] = {};               // up, down, left, right of the pad last frame
     int32_t hoveredLine = -1;           // the line under the pointer at its last motion
 };

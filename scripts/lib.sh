@@ -3,7 +3,7 @@
 # Packages the game needs to build and run (debian/control's Build-Depends name the same
 # libraries).
 GAME_PACKAGES=(g++ cmake make pkg-config libsdl1.2-dev libsdl-mixer1.2-dev libglew-dev libdevil-dev
-               freeglut3-dev libglu1-mesa-dev libgl1-mesa-dri libinih-dev libarchive-dev)
+               libglut-dev libglu1-mesa-dev libgl1-mesa-dri libinih-dev libarchive-dev)
 # Packages the test suite needs on top: the test frameworks, an X server and the
 # tools that drive and photograph the real program; zlib for the crafted test images and
 # clang with its runtime for the fuzz harnesses. The install and package tests build the

@@ -25,6 +25,7 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+using testing_support::handToUnprivilegedUser;
 using testing_support::runTestsAsUnprivilegedUser;
 using testing_support::UserRun;
 
@@ -352,17 +353,18 @@ TEST(ClimbRecordsAsUser, DISABLED_AReadOnlyFileKeepsNothing)
 
 TEST(ClimbRecords, AReadOnlyFileKeepsNoRecordAndTheGameGoesOn)
 {
-    const passwd* nobody = ::getpwnam("nobody");
-    const group* nogroup = ::getgrnam("nogroup");
-    if (nobody == nullptr || nogroup == nullptr || ::access("/usr/bin/setpriv", X_OK) != 0)
-        GTEST_SKIP() << "no user 'nobody', group 'nogroup' or setpriv";
+    // Root, which ignores file modes, runs the program as nobody on files nobody owns;
+    // anyone else runs it as themselves.
+    if (::geteuid() == 0 &&
+        (::getpwnam("nobody") == nullptr || ::getgrnam("nogroup") == nullptr || ::access("/usr/bin/setpriv", X_OK) != 0))
+        GTEST_SKIP() << "run as root without the user 'nobody', the group 'nogroup' or setpriv: "
+                        "no unprivileged user to try a read-only file with";
     Folder dir;
     const std::string file = dir.file("records.txt");
     const std::string before = recordLine(Tower, "170.000", 2);
     write(file, before);
     ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
-    ASSERT_EQ(::chown(file.c_str(), nobody->pw_uid, nogroup->gr_gid), 0);
-    ASSERT_EQ(::chown(dir.path.c_str(), nobody->pw_uid, nogroup->gr_gid), 0);
+    ASSERT_TRUE(handToUnprivilegedUser(dir.path)) << "no user 'nobody' or group 'nogroup' to hand the folder to";
 
     // This program again, as nobody, running the disabled test above: a copy, run from a
     // folder that user can enter wherever the build tree lies.

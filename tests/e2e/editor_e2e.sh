@@ -24,6 +24,28 @@ cursor_pixels() {
     xhelper cursor || fail "cannot read the cursor image"
 }
 
+# cell_shows_tile X Z FILE: the centre of cell (X, Z) of level 0 is not the black of a hole.
+cell_shows_tile() {
+    local px py
+    read -r px py <<< "$(cell_pixel "$1" "$2")"
+    convert "$3" -format '%[fx:int(255 * (p{'"$px,$py"'}.r + p{'"$px,$py"'}.g + p{'"$px,$py"'}.b))]' info: |
+        awk '{ exit !($1 > 30) }'
+}
+# has_text_at_notice "R G B" FILE: the editor's notice line in that colour.
+has_text_at_notice() { has_text "$2" -100 "$NOTICE_Y" 700 "$1"; }
+
+# paint X Z: the left button on the hole of cell (X, Z), under the mouse already, and waits
+# until the cell shows the tile, with the mouse away from it (the editor draws the current tile
+# under the mouse) and then back. The game acts on a click in the frame after it, but on a key
+# at once, so a key pressed before that frame (Ctrl-S, Insert) would act first: on a busy
+# machine one frame takes long enough for that.
+paint() {
+    click 1
+    mouse_to $((WIN_W * 3 / 4)) $((WIN_H * 6 / 7))
+    wait_for 20 "the tile painted on cell ($1 $2)" cell_shows_tile "$1" "$2"
+    point_at "$1" "$2"
+}
+
 # wait_file_change FILE REFERENCE: waits (20 s at most) until FILE differs from REFERENCE.
 wait_file_change() {
     local i
@@ -59,7 +81,7 @@ step "paint tile 1 on the empty cell (7, 4) and save with Ctrl-S"
 press Insert
 wait_for 20 "'Current tile 1'" current_tile_is 1
 point_at 7 4
-click 1
+paint 7 4
 press ctrl+s
 wait_file_change "$data/level000.map" "$WORK/original/level000.map"
 sleep 1
@@ -89,7 +111,7 @@ step "paint tile 2 on cell (5, 6) and leave with Escape without saving"
 press Insert
 wait_for 20 "'Current tile 2'" current_tile_is 2
 point_at 5 6
-click 1
+paint 5 6
 # The picker (right button) shows what the cell holds now: move on to tile 3, pick, and the
 # current tile is the painted 2 again.
 press Insert
@@ -118,7 +140,8 @@ point_at 5 6
 click 3
 wait_for 20 "'Current tile 0' picked from the cell painted without saving" current_tile_is 0
 press ctrl+s
-sleep 1
+# The save's notice (green: "NOTHING TO SAVE") says the save is over.
+wait_for 20 "the notice of the save" has_text_at_notice "$NOTICE_GREEN"
 cmp -s "$data/level003.map" "$WORK/one-line-level003.map" ||
     fail "Ctrl-S wrote level003.map, which was not edited"
 cp "$WORK/one-line-level003.map" "$WORK/first-save/level003.map"

@@ -4,7 +4,9 @@
 # by its full path, quoted where the path needs it), the AppStream listing and the icons. The
 # launcher lists its choices with --help and refuses anything else with status 2; its first
 # start makes the player's tower and starts the chosen program there; a later start leaves
-# the player's edited levels alone; --reset-tower moves the player's tower aside to a dated
+# the player's edited levels alone; a new release's news shows once under the title screen,
+# naming the changed level it has a newer version of, which --take-level then takes, keeping
+# the player's in recovery/; --reset-tower moves the player's tower aside to a dated
 # folder (never over another folder) before copying the shipped one again. Where the tower
 # goes follows XDG_DATA_HOME and HOME, and a player without write access to the installed
 # files still gets a tower they can save into. Two first starts at once both play, and
@@ -91,7 +93,7 @@ while IFS='|' read -r options status stream; do
     if [ "$stream" = stderr ]; then
         usage="$WORK/usage.err" other="$WORK/usage.out"
     fi
-    for choice in --windowed --wide --basic --climb --edit --replay --reset-tower --help; do
+    for choice in --windowed --wide --basic --climb --edit --replay --reset-tower --take-level --help; do
         grep -q -- "$choice" "$usage" || fail "'vertigon $options': the usage on $stream does not name $choice"
     done
     [ "$stream" = stdout ] && [ -s "$other" ] && fail "'vertigon $options' writes to standard error: $(cat "$other")"
@@ -127,6 +129,50 @@ expect_program "$programs" vertigon-windowed-basic "$player"
 play_and_quit
 cmp -s "$tower/level000.map" "$WORK/edited-level000.map" || fail "the second start overwrote the edited level"
 [ -f "$tower/notes.txt" ] || fail "the second start removed a file of the player's"
+
+step "a new release: its news shows once under the title screen; --take-level takes a level"
+# Release B changes the shipped level 0, which the player changed, and level 8, which they
+# did not (each becomes a copy of another shipped level, so that both still load).
+cp "$shipped/level001.map" "$shipped/level000.map"
+cp "$shipped/level009.map" "$shipped/level008.map"
+start_launcher "$launcher" "$WORK/run-news" --windowed
+expect_program "$programs" vertigon-windowed "$player"
+find_window || fail "the game could not open its window on $DISPLAY"
+cmp -s "$tower/level008.map" "$shipped/level008.map" || fail "the unchanged level 8 did not follow the release"
+cmp -s "$tower/level000.map" "$WORK/edited-level000.map" || fail "the release overwrote the player's level 0"
+grep -qF "1 shipped level is newer than the one you changed: level 0; vertigon --take-level 0 takes it" \
+    "$WORK/run-news/stderr.txt" || fail "the launcher does not name the newer level: $(cat "$WORK/run-news/stderr.txt")"
+# The news's small yellow lines start at the left of the long lines, under the title's panel.
+shows_news() { has_text "$1" -80 -42 400 "255 255 102"; }
+wait_for 60 "the news of the release under the title screen" shows_news
+[ ! -e "$tower/news.txt" ] || fail "the game left the news to show again"
+focus_game
+press Escape
+expect_exit_status 0 "Esc on the title screen"
+expect_no_sanitizer_report
+# The next start of the same release has no news.
+start_launcher "$launcher" "$WORK/run-news-again" --windowed
+expect_program "$programs" vertigon-windowed "$player"
+find_window || fail "the game could not open its window on $DISPLAY"
+shows_title() { has_text "$1" -8 60 100 "$WHITE"; }
+wait_for 60 "the title screen" shows_title
+! shows_news "$LAST_SHOT" || fail "the news shows again at the next start ($LAST_SHOT)"
+[ ! -e "$tower/news.txt" ] && ! grep -q '^vertigon:' "$WORK/run-news-again/stderr.txt" ||
+    fail "the next start tells the news again: $(cat "$WORK/run-news-again/stderr.txt")"
+focus_game
+press Escape
+expect_exit_status 0 "Esc on the title screen"
+# --take-level 0 takes the shipped level 0 and keeps the player's as a recovery copy.
+start_launcher "$launcher" "$WORK/run-take" --take-level 0 --windowed --climb
+expect_program "$programs" vertigon-windowed "$player"
+cmp -s "$tower/level000.map" "$shipped/level000.map" || fail "--take-level 0 did not take the shipped level 0"
+kept=("$tower"/recovery/level000.map.*)
+[ "${#kept[@]}" = 1 ] && cmp -s "${kept[0]}" "$WORK/edited-level000.map" ||
+    fail "the player's level 0 is not kept in recovery/: ${kept[*]}"
+play_and_quit
+# Release A again, and the player's level 0 brought back, for the cases below.
+cp "$SOURCE_DIR/data/level000.map" "$SOURCE_DIR/data/level008.map" "$shipped/"
+cp "$WORK/edited-level000.map" "$tower/level000.map"
 
 step "the full-screen choices start their programs (ended at once)"
 for choice in ":vertigon" "--wide:vertigon-wide" "--basic:vertigon-basic"; do
@@ -201,13 +247,19 @@ EOF
 step "a player without write access to the installed tower gets a tower they can save into"
 chmod -R a-w "$shipped"
 chmod 755 "$WORK"
-mkdir -p "$WORK/nobody" && chown nobody:nogroup "$WORK/nobody"
-(cd "$WORK/nobody" && exec timeout "$LAUNCHER_START_SECONDS" setpriv --reuid=nobody --regid=nogroup --clear-groups \
+mkdir -p "$WORK/nobody"
+# Root, which writes whatever the modes say, plays as nobody; anyone else as themselves.
+PLAYER_AS=()
+if [ "$(id -u)" = 0 ]; then
+    chown nobody:nogroup "$WORK/nobody"
+    PLAYER_AS=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+fi
+(cd "$WORK/nobody" && exec timeout "$LAUNCHER_START_SECONDS" "${PLAYER_AS[@]}" \
     env -u DISPLAY -u XDG_DATA_HOME SDL_VIDEODRIVER=x11 HOME="$WORK/nobody" "$launcher" --windowed \
     > "$WORK/nobody.out" 2> "$WORK/nobody.err")
 theirs="$WORK/nobody/.local/share/vertigon/data"
 same_tower "$shipped" "$theirs" || fail "no copy of the tower for an unprivileged player ($(cat "$WORK/nobody.err"))"
-setpriv --reuid=nobody --regid=nogroup --clear-groups \
+"${PLAYER_AS[@]}" \
     bash -c 'echo >> "$1/level007.map" && echo 1 > "$1/level007.map.saving" && mv "$1/level007.map.saving" "$1/level007.map"' \
     _ "$theirs" || fail "the unprivileged player cannot save a level into their tower"
 chmod -R u+w "$shipped"

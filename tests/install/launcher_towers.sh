@@ -4,8 +4,11 @@
 # were started and what tower they found there, so every case runs without a display:
 #
 #   - an upgrade: the player's tower follows a newer shipped tower's textures at once, and
-#     its levels where the player never changed them; a changed level is kept, with one line
-#     on standard error; --reset-tower then takes it;
+#     its levels where the player never changed them; a changed level is kept; what the
+#     release did is told once, naming the levels, on standard error and in the tower's
+#     news.txt for the game's title screen, and not again at later starts; --take-level N
+#     takes one shipped level, keeping the player's as a recovery copy; --reset-tower takes
+#     the whole tower;
 #   - a tower an older version copied whole: its assets become links, a changed one kept;
 #   - a missing world.txt or level file is copied again, with a line;
 #   - a level removed in the editor (its file retired, the count lowered) is not copied back,
@@ -159,20 +162,53 @@ cmp -s "$tower/stone.png" "$shipped/stone.png" || fail "the new texture did not 
 cmp -s "$tower/landing.wav" "$shipped/landing.wav" || fail "the new sound did not reach the player"
 cmp -s "$tower/level008.map" "$shipped/level008.map" || fail "the unchanged level 8 was not renewed"
 [ "$(cat "$tower/level009.map")" = "1 1 2 7 0" ] || fail "the player's level 9 was overwritten"
-grep -q "1 shipped level is newer than the one you changed; vertigon --reset-tower takes it" "$WORK/upgrade.err" ||
+grep -qF "1 shipped level is newer than the one you changed: level 9; vertigon --take-level 9 takes it, keeping yours in $tower/recovery" "$WORK/upgrade.err" ||
     fail "no line on the newer level the player keeps: $(cat "$WORK/upgrade.err")"
-grep -q "1 level you had not changed was renewed" "$WORK/upgrade.err" ||
+grep -qF "1 level you had not changed was renewed from the shipped tower: level 8" "$WORK/upgrade.err" ||
     fail "no line on the renewed level: $(cat "$WORK/upgrade.err")"
 [ "$(lines_of upgrade)" = 2 ] || fail "more than the two lines: $(cat "$WORK/upgrade.err")"
-# Every later start says it again, and changes nothing.
+[ "$(cat "$tower/news.txt" 2>/dev/null)" = "A NEW RELEASE RENEWED LEVEL 8 (YOU HAD NOT CHANGED IT)
+LEVEL 9, WHICH YOU CHANGED, HAS A NEWER SHIPPED VERSION:
+VERTIGON --TAKE-LEVEL 9 TAKES IT (YOURS GOES TO RECOVERY/, F3 IN THE EDITOR)" ] ||
+    fail "the news for the title screen is: $(cat "$tower/news.txt")"
+# The game shows the news once and removes it; later starts of the same release say nothing.
+rm "$tower/news.txt"
 launch upgrade --windowed
 expect_started upgrade vertigon-windowed "$tower"
-[ "$(cat "$WORK/upgrade.err")" = "vertigon: 1 shipped level is newer than the one you changed; vertigon --reset-tower takes it, keeping your tower aside" ] ||
-    fail "a later start says: $(cat "$WORK/upgrade.err")"
+[ ! -s "$WORK/upgrade.err" ] || fail "a later start says: $(cat "$WORK/upgrade.err")"
+[ ! -e "$tower/news.txt" ] || fail "a later start wrote news again: $(cat "$tower/news.txt")"
 [ "$(cat "$tower/level009.map")" = "1 1 2 7 0" ] || fail "a later start overwrote the player's level 9"
+# --take-level: a level number it cannot take is refused before anything changes.
+for wrong in "x|2|needs the number of a level, not 'x'" "99|1|the shipped tower has no level 99" \
+    "|2|--take-level needs the number of a level"; do
+    IFS='|' read -r number status said <<< "$wrong"
+    launch upgrade --take-level "$number"
+    [ "$STATUS" = "$status" ] && grep -qF -- "$said" "$WORK/upgrade.err" ||
+        fail "--take-level '$number': status $STATUS, $(cat "$WORK/upgrade.err")"
+    [ "$(cat "$tower/level009.map")" = "1 1 2 7 0" ] || fail "--take-level '$number' changed level 9"
+done
+launch upgrade --tower "$WORK/upgrade/other" --take-level 9
+[ "$STATUS" = 2 ] || fail "--take-level with --tower: status $STATUS"
+launch upgrade --take-level 9
+expect_started upgrade vertigon "$tower"
+cmp -s "$tower/level009.map" "$shipped/level009.map" || fail "--take-level 9 did not take the shipped level 9"
+kept=("$tower"/recovery/level009.map.*)
+[ "${#kept[@]}" = 1 ] && [ "$(cat "${kept[0]}")" = "1 1 2 7 0" ] ||
+    fail "the player's level 9 is not kept as a recovery copy: ${kept[*]}"
+[[ "${kept[0]##*/}" =~ ^level009\.map\.[0-9]{8}-[0-9]{6}$ ]] || fail "the copy is not named as the editor's are: ${kept[0]}"
+grep -qF "took the shipped level 9; yours is kept in ${kept[0]}" "$WORK/upgrade.err" ||
+    fail "--take-level 9 says: $(cat "$WORK/upgrade.err")"
+[ "$(lines_of upgrade)" = 1 ] || fail "--take-level 9 says more: $(cat "$WORK/upgrade.err")"
+# Taken, level 9 follows the next release again, as one the player never changed.
+echo "4 1 2 3 3 3 3 0 0 0 0" > "$shipped/level009.map"
+launch upgrade --windowed
+cmp -s "$tower/level009.map" "$shipped/level009.map" || fail "the taken level 9 did not follow the next release"
+grep -qF "1 level you had not changed was renewed from the shipped tower: level 9" "$WORK/upgrade.err" ||
+    fail "the next release says: $(cat "$WORK/upgrade.err")"
+echo "1 1 2 7 0" > "$tower/level009.map"
 launch upgrade --reset-tower
 expect_started upgrade vertigon "$tower"
-cmp -s "$tower/level009.map" "$shipped/level009.map" || fail "--reset-tower did not take the newer level 9"
+cmp -s "$tower/level009.map" "$shipped/level009.map" || fail "--reset-tower did not take the shipped level 9"
 aside=("$player"/data-*)
 [ "${#aside[@]}" = 1 ] && [ "$(cat "${aside[0]}/level009.map")" = "1 1 2 7 0" ] ||
     fail "the old tower with the player's level 9 is not kept aside: ${aside[*]}"
@@ -243,8 +279,10 @@ expect_started grown vertigon-windowed "$grown"
 launch removed --windowed
 expect_started removed vertigon-windowed "$tower"
 [ ! -e "$tower/$top" ] && [ ! -e "$tower/$added" ] || fail "a level past the lowered count was copied in"
-[ "$(cat "$WORK/removed.err")" = "vertigon: 1 shipped level is newer than the one you changed; vertigon --reset-tower takes it, keeping your tower aside" ] ||
+[ "$(cat "$WORK/removed.err")" = "vertigon: the shipped world.txt is newer than the one you changed; vertigon --reset-tower takes it, keeping your tower aside" ] ||
     fail "after the new release the start says: $(cat "$WORK/removed.err")"
+grep -qxF "VERTIGON --RESET-TOWER TAKES THE WHOLE TOWER, KEEPING YOURS ASIDE" "$tower/news.txt" ||
+    fail "the news for the title screen is: $(cat "$tower/news.txt")"
 rm -rf "$shipped" && mkdir -p "$shipped" && cp -R "$SOURCE_DIR/data/." "$shipped/"
 
 step "root is refused a HOME or data folder that belongs to another user"
@@ -316,7 +354,7 @@ for round in 1 2 3; do
     done
     [ "$(cat "$WORK/race$round"/*/err.txt | grep -c "your tower is")" = 1 ] ||
         fail "round $round: not exactly one start made the tower: $(cat "$WORK/race$round"/*/err.txt)"
-    [ "$(ls -A "$WORK/race$round/home/.local/share/vertigon")" = "$(printf 'data\nshipped-levels.sha256')" ] ||
+    [ "$(ls -A "$WORK/race$round/home/.local/share/vertigon")" = "$(printf 'data\nshipped-levels.sha256\nshipped-levels.told')" ] ||
         fail "round $round: left beside the tower: $(ls -A "$WORK/race$round/home/.local/share/vertigon")"
     diff -r "$shipped" "$tower" > /dev/null || fail "round $round: the tower is not the shipped one"
     expect_linked "$tower" "$shipped"

@@ -3,17 +3,23 @@
 # would commit, as a fresh clone has them) in a folder of its own, and judged as Debian
 # judges a package:
 #
-#   - scripts/package names the packages it made, the game's and its debug symbols', and
-#     leaves neither them nor build leftovers in the folders around the project;
-#   - lintian finds no error and no warning;
+#   - scripts/package names the packages it made, the source package (an upstream tarball
+#     of the clean tree, without debian/ and without build output) and the game's and its
+#     debug symbols', and leaves neither them nor build leftovers in the folders around the
+#     project; dpkg-source -b run in the project after the build makes the same source
+#     package as the clean tree;
+#   - lintian, with its pedantic and experimental tags, says nothing of the source or the
+#     binary packages;
 #   - the fields: name, version, section games, maintainer, description, and dependencies
 #     worked out from the programs' shared libraries, the sound library's among them;
 #   - the description, the AppStream listing and vertigon(6) name the summit floor that
 #     data/world.txt gives (its level count minus 1), and no other;
 #   - the files: the launcher, the five programs and vertigon-check, the shipped tower, the
 #     menu entry starting /usr/games/vertigon, the AppStream listing (valid), the icons at
-#     48 to 256 pixels, both man pages (man renders them without a warning), the copyright
-#     and the changelog; all owned by root and all under /usr;
+#     48 to 256 pixels, both man pages (man renders them without a warning), the copyright,
+#     the changelog and the player's README (not the developer's); all owned by root and
+#     all under /usr;
+#   - vertigon-check links neither the graphics, sound nor image libraries;
 #   - the programs are built with Debian's hardening flags (every compile with the stack
 #     protector and source fortification; position independent, read-only relocations bound
 #     at start) and stripped, their symbols in the debug package under their build ids.
@@ -40,6 +46,8 @@ clone="$package_dir/vertigon"
 out="$package_dir/deb"
 notes="$package_dir/notes"
 architecture=$(dpkg --print-architecture)
+# The packages' version: the upstream one and the Debian revision (debian/changelog's).
+debian_version=$(dpkg-parsechangelog -l "$source_dir/debian/changelog" -S Version)
 
 log() { echo "[package_build] $*"; }
 fail() {
@@ -69,9 +77,11 @@ settings=(DPKG_DEB_COMPRESSOR_TYPE=gzip)
 [ -z "$compiler_launcher" ] || settings+=(CMAKE_CXX_COMPILER_LAUNCHER="$compiler_launcher")
 (cd "$clone" && env "${settings[@]}" scripts/package) > "$notes/package.txt" 2>&1 ||
     fail "scripts/package failed (see $notes/package.txt)"
-deb="vertigon_${version}_${architecture}.deb"
-dbgsym="vertigon-dbgsym_${version}_${architecture}.deb"
-for package in "$deb" "$dbgsym"; do
+deb="vertigon_${debian_version}_${architecture}.deb"
+dbgsym="vertigon-dbgsym_${debian_version}_${architecture}.deb"
+orig="vertigon_${version}.orig.tar.xz"
+debian_tar="vertigon_${debian_version}.debian.tar.xz"
+for package in "$deb" "$dbgsym" "vertigon_${debian_version}.dsc" "$orig" "$debian_tar"; do
     [ -f "$clone/build-package/$package" ] || fail "no $package in $clone/build-package: $(ls "$clone/build-package")"
     grep -qxF "  build-package/$package" "$notes/package.txt" || fail "scripts/package does not name $package (see $notes/package.txt)"
 done
@@ -83,16 +93,39 @@ cp "$clone/build-package/$deb" "$out/"
 deb="$clone/build-package/$deb"
 dbgsym="$clone/build-package/$dbgsym"
 
+log "the source package"
+tar -tJf "$clone/build-package/$orig" > "$notes/orig.txt" || fail "cannot list $orig"
+grep -qx "vertigon-$version/CMakeLists.txt" "$notes/orig.txt" || fail "$orig holds no vertigon-$version/CMakeLists.txt"
+strays=$(grep -E "^vertigon-$version/(debian|build[^/]*|obj-[^/]*)/|\.deb\$" "$notes/orig.txt" || true)
+[ -z "$strays" ] || fail "$orig holds what is not upstream source: $(echo "$strays" | head -5)"
+# dpkg-source -b . in the project after the build (its packages in build-package/), beside the
+# upstream tarball, makes the same Debian part as the clean tree's.
+cp "$clone/build-package/$orig" "$package_dir/"
+(cd "$clone" && dpkg-source -b .) > "$notes/dpkg-source.txt" 2>&1 ||
+    fail "dpkg-source -b . after the build: $(cat "$notes/dpkg-source.txt")"
+clean_size=$(stat -c %s "$clone/build-package/$debian_tar")
+again_size=$(stat -c %s "$package_dir/$debian_tar")
+[ "$(tar -tJf "$package_dir/$debian_tar")" = "$(tar -tJf "$clone/build-package/$debian_tar")" ] ||
+    fail "dpkg-source -b . after the build packs other files than the clean tree's"
+# (The files' times differ, so the packed sizes may differ by a few bytes.)
+[ "$again_size" -le $((clean_size + 512)) ] ||
+    fail "dpkg-source -b . after the build makes $again_size bytes of $debian_tar, the clean tree $clean_size"
+rm -f -- "$package_dir/$orig" "$package_dir/$debian_tar" "$package_dir/vertigon_${debian_version}.dsc"
+
 log "lintian"
-lintian --fail-on error,warning --info "$clone/build-package/vertigon_${version}_${architecture}.changes" \
-    > "$notes/lintian.txt" 2>&1 || fail "lintian: $(grep -E '^[EW]:' "$notes/lintian.txt" || cat "$notes/lintian.txt")"
+# Every tag lintian knows, the pedantic and experimental ones too, on the source and the
+# binary packages; what the package overrides is explained beside each override.
+lintian --pedantic -I -E "$clone/build-package/vertigon_${debian_version}_${architecture}.changes" \
+    > "$notes/lintian.txt" 2>&1 || fail "lintian: $(cat "$notes/lintian.txt")"
+said=$(grep -v '^running with root privileges is not recommended!$' "$notes/lintian.txt" || true)
+[ -z "$said" ] || fail "lintian: $said"
 
 log "the package's fields"
 field() { dpkg-deb -f "$deb" "$1"; }
 # field|wanted value, a regular expression over the whole value
 fields=(
     "Package|vertigon"
-    "Version|${version//./\\.}"
+    "Version|${debian_version//./\\.}"
     "Section|games"
     "Architecture|$architecture"
     "Maintainer|.+ <.+@.+>"
@@ -140,7 +173,8 @@ done
 packed=$(grep -c '^-.* \./usr/share/games/vertigon/data/' "$listing" || true)
 [ "$packed" = "$shipped" ] || fail "the package holds $packed files of the tower, data/ has $shipped"
 for file in applications/vertigon.desktop metainfo/org.example.vertigon.metainfo.xml mime/packages/vertigon.xml \
-    man/man6/vertigon.6.gz man/man6/vertigon-check.6.gz doc/vertigon/copyright doc/vertigon/changelog.gz; do
+    man/man6/vertigon.6.gz man/man6/vertigon-check.6.gz doc/vertigon/copyright doc/vertigon/changelog.Debian.gz \
+    doc/vertigon/README.md; do
     expect_file "./usr/share/$file" "$plain"
 done
 for size in 48 64 128 256; do
@@ -178,6 +212,13 @@ for needed in --tower --reset-tower records.txt recovery/ /usr/share/games/verti
     grep -qF -- "$needed" "$notes/vertigon.6.txt" || fail "vertigon(6) does not mention $needed"
 done
 
+log "the README is the player's"
+readme="$unpacked/usr/share/doc/vertigon/README.md"
+for needed in "Ctrl-E" ".local/share/vertigon/data" "--take-level" "--reset-tower"; do
+    grep -qF -- "$needed" "$readme" || fail "the shipped README does not mention $needed"
+done
+! grep -qiE 'fuzz|scripts/test|\]\(docs/' "$readme" || fail "the shipped README is the developer's"
+
 log "the texts name the summit floor of the shipped tower"
 # The fact of these texts most likely to go stale when the tower changes.
 levels=""
@@ -195,6 +236,10 @@ names_summit() {
 names_summit "the package's description" "$(field Description)"
 names_summit "the AppStream listing" "$(cat "$unpacked/usr/share/metainfo/org.example.vertigon.metainfo.xml")"
 names_summit "vertigon(6)" "$(zcat "$unpacked/usr/share/man/man6/vertigon.6.gz")"
+
+log "the tower check needs no graphics"
+needed=$(readelf -d "$unpacked/usr/games/vertigon-check" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | tr '\n' ' ')
+[[ ! "$needed" =~ lib(GL|SDL|IL|glut|GLEW|inih) ]] || fail "vertigon-check links $needed"
 
 log "hardening and debug symbols"
 # Every compile carries Debian's flags (the build log shows each command; a source path

@@ -2,8 +2,11 @@
 # The Debian package made by package_build.sh, unpacked with dpkg-deb -x into a throw-away
 # folder instead of installed: its launcher finds the programs and the tower relative to
 # itself, copies the tower into the player's data folder and starts the windowed game there.
-# The same holds when the launcher is reached through a link in another folder. Exits 77
-# (skipped) where dpkg-deb is missing.
+# The same holds when the launcher is reached through a link in another folder. Then the
+# package's own tests (debian/tests, which autopkgtest runs on the installed package) run on
+# the unpacked one, whose launcher and checker come first on the PATH; a test that may not
+# write to standard error (no allow-stderr) fails when it does. Exits 77 (skipped) where
+# dpkg-deb is missing.
 #
 #     bash package_start.sh <build dir> <source dir> <package dir>
 if ! command -v dpkg-deb > /dev/null; then
@@ -39,4 +42,25 @@ mkdir -p "$WORK/bin" "$WORK/linked" && ln -s "$launcher" "$WORK/bin/vertigon"
     "$WORK/bin/vertigon" --windowed > out.txt 2> err.txt)
 same_tower "$shipped" "$WORK/linked/vertigon/data" ||
     fail "through a link the launcher made no copy of the tower: $(cat "$WORK/linked/err.txt")"
+
+# debian/tests/control: "NAME|RESTRICTIONS" for each test.
+while IFS='|' read -r name restrictions; do
+    step "the package's test $name"
+    folder="$WORK/autopkgtest/$name"
+    mkdir -p "$folder/tmp"
+    (cd "$folder" && exec env PATH="$unpacked/usr/games:$PATH" AUTOPKGTEST_TMP="$folder/tmp" \
+        "$SOURCE_DIR/debian/tests/$name" > "$folder/out.txt" 2> "$folder/err.txt") ||
+        fail "debian/tests/$name failed: $(cat "$folder/out.txt" "$folder/err.txt")"
+    if [[ " $restrictions " != *" allow-stderr "* ]] && [ -s "$folder/err.txt" ]; then
+        fail "debian/tests/$name wrote to standard error: $(cat "$folder/err.txt")"
+    fi
+done < <(awk -v RS= '{
+        name = ""; restrictions = ""
+        n = split($0, lines, "\n")
+        for (i = 1; i <= n; i++) {
+            if (lines[i] ~ /^Tests:/) { name = lines[i]; sub(/^Tests: */, "", name) }
+            if (lines[i] ~ /^Restrictions:/) { restrictions = lines[i]; sub(/^Restrictions: */, "", restrictions) }
+        }
+        if (name != "") print name "|" restrictions
+    }' "$SOURCE_DIR/debian/tests/control")
 pass

@@ -1,7 +1,9 @@
+#include "app/overlay_probe.h"
 #include "app/shell_fixture.h"
 
 #include "climb/summit.h"
 #include "menu/menu.h"
+#include "menu/upgrade_news.h"
 #include "sound/sound_player.h"
 #include "support/as_user.h"
 
@@ -13,6 +15,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -92,6 +95,46 @@ TEST_F(MenuTest, TheGameOpensOnTheTitleScreenAndClimbStartsTheClimb)
     EXPECT_EQ(menu().page(), MenuPageNone);
     land();
     EXPECT_TRUE(game().summit->timer().running());
+}
+
+// The news's small yellow lines, exactly (the scene's surfaces never reach that colour).
+bool isNewsYellow(const testing_support::Pixel& p)
+{
+    return p.r == 255 && p.g == 255 && std::abs(p.b - 102) <= 1;
+}
+
+TEST_F(MenuTest, TheUpgradeNewsShowsOnceUnderTheTitleScreen)
+{
+    // As the launcher writes it at an upgrade.
+    const std::vector<std::string> news = {
+        "A NEW RELEASE RENEWED LEVEL 8 (YOU HAD NOT CHANGED IT)",
+        "LEVEL 9, WHICH YOU CHANGED, HAS A NEWER SHIPPED VERSION:",
+        "VERTIGON --TAKE-LEVEL 9 TAKES IT (YOURS GOES TO RECOVERY/, F3 IN THE EDITOR)"};
+    dir.write(UpgradeNewsFile, news[0] + "\n" + news[1] + "\n" + news[2] + "\n");
+    // Below the title screen's panel, above the status line.
+    auto newsInk = [] { return inkIn(0, overlayRow(-92.0f), TestWindowWidth, overlayRow(-34.0f), isNewsYellow); };
+
+    start();
+    EXPECT_EQ(menu().upgradeNews(), news);
+    EXPECT_FALSE(dir.exists(UpgradeNewsFile)) << "the news stays for the next start";
+    h().frame();
+    const Ink shown = newsInk();
+    ASSERT_TRUE(shown.found) << "the news is not drawn under the title screen";
+    EXPECT_NEAR(shown.left, overlayColumn(-80.0f), 2) << "the news does not start at the left of the long lines";
+    // Back on the title screen from the climb, in the same run, it still shows.
+    choose(MenuItemClimb);
+    h().frame();
+    EXPECT_FALSE(newsInk().found) << "the news shows over the climb";
+    menu().openTitle(game());
+    h().frame();
+    EXPECT_TRUE(newsInk().found);
+
+    // The next start of the game has no news.
+    harness.reset();
+    start();
+    EXPECT_TRUE(menu().upgradeNews().empty());
+    h().frame();
+    EXPECT_FALSE(newsInk().found);
 }
 
 TEST_F(MenuTest, WithoutTheTitleTheGameStartsInTheClimbAsBefore)
@@ -438,10 +481,11 @@ TEST(SettingsAsUser, DISABLED_AReadOnlyFileIsReadAndAChangeSaysItCannotBeKept)
 
 TEST(SettingsFileAsUser, AReadOnlyFileIsReadAndAChangeSaysItCannotBeKept)
 {
-    const passwd* nobody = ::getpwnam("nobody");
-    const group* nogroup = ::getgrnam("nogroup");
-    if (nobody == nullptr || nogroup == nullptr || ::access("/usr/bin/setpriv", X_OK) != 0)
-        GTEST_SKIP() << "no user 'nobody', group 'nogroup' or setpriv";
+    // Root, which ignores file modes, runs the program as nobody; anyone else as themselves.
+    if (::geteuid() == 0 &&
+        (::getpwnam("nobody") == nullptr || ::getgrnam("nogroup") == nullptr || ::access("/usr/bin/setpriv", X_OK) != 0))
+        GTEST_SKIP() << "run as root without the user 'nobody', the group 'nogroup' or setpriv: "
+                        "no unprivileged user to try a read-only file with";
     TempDataDir dir;
     const std::string folder = dir.path() + "/config/vertigon";
     const std::string file = folder + "/settings.ini";
