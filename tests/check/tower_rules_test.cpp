@@ -13,13 +13,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -364,16 +364,38 @@ TEST(CheckLayout, TheCheckHasItsOwnFolderAndNoIncludeOfTheGame)
 
 // The characters, the levels, the assets and the check never name the game: what they step
 // and draw comes to them in a play state and the contexts.
+bool isWordCharacter(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
+}
+
+// "theGame", the game's header, or "Game" as a word of its own ("GameMode" is another word).
+bool namesTheGame(const std::string& text)
+{
+    if (text.find("theGame") != std::string::npos || text.find("app/game.h") != std::string::npos)
+        return true;
+    const std::string word = "Game";
+    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+        const bool startsWord = at == 0 || !isWordCharacter(text[at - 1]);
+        const bool endsWord = at + word.size() == text.size() || !isWordCharacter(text[at + word.size()]);
+        if (startsWord && endsWord)
+            return true;
+    }
+    return false;
+}
+
 TEST(CheckLayout, NoCharacterLoaderOrCheckNamesTheGame)
 {
     namespace fs = std::filesystem;
     const fs::path source(VERTIGON_SOURCE_DIR);
-    const std::regex game("theGame|\\bGame\\b|app/game\\.h");
+    EXPECT_TRUE(namesTheGame("Game& game"));
+    EXPECT_TRUE(namesTheGame("theGame->state"));
+    EXPECT_FALSE(namesTheGame("GameMode mode; // a PlayGame"));
     for (const char* folder : {"characters", "world", "assets", "check"}) {
         for (const auto& entry : fs::directory_iterator(source / folder)) {
             std::ifstream file(entry.path());
             const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-            EXPECT_FALSE(std::regex_search(text, game)) << entry.path();
+            EXPECT_FALSE(namesTheGame(text)) << entry.path();
         }
     }
 }

@@ -3,6 +3,7 @@
 #include "app/overlay_probe.h"
 #include "app/shell_fixture.h"
 #include "climb/summit.h"
+#include "support/recovery_names.h"
 #include "world/level_count.h"
 
 #include <SDL.h>
@@ -15,7 +16,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <ostream>
-#include <regex>
 
 #include <GL/freeglut.h>
 
@@ -420,7 +420,10 @@ TEST_F(GameEditorTest, TheSceneStandsStillWhileTheEditorCameraFlies)
 // The same grid as the canonical text, laid out loosely: the loader reads it all the same.
 std::string loosely(const std::string& canonical)
 {
-    return "  " + std::regex_replace(canonical, std::regex(" "), "\t \t") + "\n\n";
+    std::string loose = "  ";
+    for (const char c : canonical)
+        loose += c == ' ' ? std::string("\t \t") : std::string(1, c);
+    return loose + "\n\n";
 }
 
 class EditorSaving : public ShellTest {
@@ -525,9 +528,8 @@ std::vector<std::string> recoveryCopies(const std::string& level = "level000.map
     std::vector<std::string> copies;
     if (!std::filesystem::is_directory("data/recovery"))
         return copies;
-    const std::regex name(std::regex_replace(level, std::regex("\\."), "\\.") + "\\.[0-9]{8}-[0-9]{6}(-[0-9]+)?");
     for (const auto& entry : std::filesystem::directory_iterator("data/recovery")) {
-        if (std::regex_match(entry.path().filename().string(), name))
+        if (isRecoveryCopyName(entry.path().filename().string(), level))
             copies.push_back("data/recovery/" + entry.path().filename().string());
     }
     std::sort(copies.begin(), copies.end(), [](const std::string& a, const std::string& b) {

@@ -2,6 +2,7 @@
 #include "assets/resource_cache.h"
 #include "support/as_user.h"
 #include "support/fixtures.h"
+#include "support/recovery_names.h"
 #include "support/temp_data.h"
 #include "world/level_saver.h"
 #include "world/map.h"
@@ -16,7 +17,6 @@
 #include <memory>
 #include <grp.h>
 #include <pwd.h>
-#include <regex>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -135,10 +135,8 @@ std::vector<std::string> copiesOf(const std::string& level, const std::string& s
     std::vector<std::string> copies;
     if (!fs::exists("data/recovery"))
         return copies;
-    const std::regex name(std::regex_replace(level, std::regex("\\."), "\\.") + "\\.[0-9]{8}-[0-9]{6}(-[0-9]+)?" +
-                          std::regex_replace(suffix, std::regex("\\."), "\\."));
     for (const std::string& file : filesIn("data/recovery")) {
-        if (std::regex_match(file, name))
+        if (isRecoveryCopyName(file, level, suffix))
             copies.push_back("data/recovery/" + file);
     }
     // "-2" sorts before the plain name of the same second, which was written first.
