@@ -1,40 +1,18 @@
 #include "app/game.h"
 #include "support/fixtures.h"
+#include "support/new_counter.h"
 #include "support/temp_data.h"
 #include "world/map.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
-
-// Every allocation of this program is counted, so a test can show the queries make none.
-namespace {
-std::atomic<long> allocationCount{0};
-}
-
-void* operator new(std::size_t size)
-{
-    ++allocationCount;
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 using namespace testing_support;
 
@@ -331,7 +309,7 @@ TEST_F(GridQueries, QueriesAllocateNothing)
 {
     auto map = load(levelText(4, 4, {1, 0, 2, 0, 0, 3, 0, 4}, {1, 0, 3}));
     long answers = 0;
-    const long before = allocationCount.load();
+    const long long before = newCallCount();
     for (int i = 0; i < 1000; ++i) {
         const float x = -400.0f + static_cast<float>(i % 97) * 7.0f;
         const float z = -300.0f + static_cast<float>(i % 89) * 6.0f;
@@ -339,7 +317,7 @@ TEST_F(GridQueries, QueriesAllocateNothing)
         map->cellOf(x, z, column, row);
         answers += map->tileAt(x, z, 43.0f) + map->itemAt(x, z) + (map->groundAt(x, z, 43.0f) ? 1 : 0) + column + row;
     }
-    EXPECT_EQ(allocationCount.load() - before, 0);
+    EXPECT_EQ(newCallCount() - before, 0);
     EXPECT_NE(answers, 0);
 }
 
