@@ -4,6 +4,7 @@
 // while every other sound loads; a plain file loads and sounds the same.
 
 #include "sound/crafted_waves.h"
+#include "support/text_lines.h"
 #include "sound/sound_file.h"
 #include "sound/sound_player.h"
 #include "sound/wave_check.h"
@@ -87,20 +88,6 @@ std::vector<CraftedSound> craftedSounds()
          Riff().chunk("fmt ", stereo8.body()).chunk("LIST", "INFOab").chunk("data", samples8(2 * 1103)).file(),
          ""},
     };
-}
-
-std::vector<std::string> linesOf(const std::string& text)
-{
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        const size_t end = text.find('\n', start);
-        lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-        if (end == std::string::npos)
-            break;
-        start = end + 1;
-    }
-    return lines;
 }
 
 std::string readBytes(const std::string& path)

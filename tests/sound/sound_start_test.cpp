@@ -2,6 +2,7 @@
 // error, and a game that runs on.
 
 #include "app/shell_fixture.h"
+#include "support/text_lines.h"
 
 #include "sound/sound_player.h"
 
@@ -11,20 +12,6 @@
 using namespace shell_test;
 
 namespace {
-
-std::vector<std::string> linesOf(const std::string& text)
-{
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        const size_t end = text.find('\n', start);
-        lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-        if (end == std::string::npos)
-            break;
-        start = end + 1;
-    }
-    return lines;
-}
 
 class SoundStart : public ShellTest {
 protected:
